@@ -1,0 +1,52 @@
+// The engine program's entry: start-up, then the command loop until "END".
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+#include "common/log.h"
+#include "frontend/command_line.h"
+#include "frontend/front_end.h"
+
+namespace {
+
+// Flush-to-zero and denormals-are-zero for the main thread, before any other static
+// initialiser runs.
+__attribute__((constructor(101))) void enableFlushToZero() {
+#if defined(__x86_64__) || defined(__SSE__)
+    _mm_setcsr(_mm_getcsr() | 0x8040);
+#endif
+}
+
+// An exception nothing caught ends the engine with exit code 0. Standard output is
+// flushed so no reply is lost, and the process ends at once: global destructors must
+// not run from a failing thread while others still use the globals.
+[[noreturn]] void exitOnTerminate() {
+    std::fflush(stdout);
+    ::_exit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::set_terminate(exitOnTerminate);
+    // A manager that closes its end of our output must not kill us mid-write.
+    ::signal(SIGPIPE, SIG_IGN);
+
+    const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const tarvex::StartupSettings settings = tarvex::parseCommandLine(words);
+
+    tarvex::initLog(tarvex::LOG_TRACE);
+    if (settings.benchmarkOnly) return 0;
+
+    tarvex::FrontEnd frontEnd(settings.commandsText);
+    tarvex::runCommandLoop(frontEnd);
+    return 0;
+}

@@ -1,0 +1,87 @@
+// The protocol front end: the engine's settings, its input queue and reader, the reply
+// writers and the command handlers.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/input_reader.h"
+#include "common/line_queue.h"
+#include "core/build_rule.h"
+#include "frontend/command_table.h"
+#include "frontend/command_line.h"
+
+namespace tarvex {
+
+constexpr std::int32_t DEFAULT_MAX_DEPTH = 28;
+
+class FrontEnd {
+public:
+    // Queues the opening commands (the COMMANDS text; may be empty), then starts the
+    // standard-input reader.
+    explicit FrontEnd(std::string_view commandsText = {});
+    ~FrontEnd();
+
+    FrontEnd(const FrontEnd&) = delete;
+    FrontEnd& operator=(const FrontEnd&) = delete;
+
+    // The next input line, trimmed and logged with "<-". Blocks until a line comes.
+    // Once input has ended for good it returns an empty text and `inputEnded` holds:
+    // a handler reading a block of lines must then stop reading.
+    std::string nextInputLine();
+    bool inputEnded() const { return inputEnded_; }
+
+    // Runs the handler of one classified line; false once the session has ended.
+    bool dispatch(CommandId id, const std::string& line, const std::string& argument);
+
+    // Reply writers: each builds one line, logs it with "->" and writes it.
+    void replyText(std::string_view text);
+    void replyWithPrefix(std::string_view prefix, std::string_view text);
+    void replyMove(std::uint32_t x, std::uint32_t y);
+    void replyMoveError(std::string_view text, std::uint32_t x, std::uint32_t y);
+    void replyTakebackError(std::uint32_t x, std::uint32_t y, std::uint32_t value);
+    void messageText(std::string_view text);
+    void messageNumber(std::string_view prefix, std::int32_t number);
+    void messageMove(std::string_view prefix, std::uint32_t x, std::uint32_t y);
+    void messageScoreChange(std::string_view tag, std::string_view oldText, std::string_view newText);
+
+    // Settings and state, in the order the protocol introduces them.
+    std::shared_ptr<LineQueue> lineQueue = std::make_shared<LineQueue>();
+    std::int32_t timeoutTurn = 0;
+    std::uint32_t timeoutMatch = 0;
+    std::int32_t timeLeft = 0;
+    std::int32_t timeIncrement = 0;
+    std::uint64_t maxMemory = DEFAULT_MEMORY_BYTES;
+    std::int32_t maxDepth = DEFAULT_MAX_DEPTH;
+    std::uint64_t maxNode = 0;  // 0: no limit
+    std::uint32_t gameType = 0;
+    std::uint32_t rule = static_cast<std::uint32_t>(BUILD_RULE);
+    std::uint32_t matchMode = 1;
+    std::uint32_t boardWidth = 20;
+    std::uint32_t boardHeight = 20;
+    std::atomic<std::uint8_t> searching {0};
+    std::uint8_t wrapperMode = 0;
+    std::uint8_t showDetail = 0;
+    std::uint8_t useDatabase = 0;
+    std::string databasePath;
+    std::vector<std::uint32_t> queryMoves;
+    std::vector<std::uint32_t> blockList;
+    std::mutex searchResultLock;
+
+private:
+    void handleAbout();
+    void handleEnd();
+
+    std::unique_ptr<InputReader> reader_;
+    bool inputEnded_ = false;
+};
+
+// Takes, classifies, gates and dispatches input lines until the session ends.
+void runCommandLoop(FrontEnd& frontEnd);
+
+}  // namespace tarvex
