@@ -12,6 +12,7 @@
 #endif
 
 #include "common/log.h"
+#include "core/combination_table.h"
 #include "frontend/command_line.h"
 #include "frontend/front_end.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     const tarvex::StartupSettings settings = tarvex::parseCommandLine(words);
 
     tarvex::initLog(tarvex::LOG_TRACE);
+    tarvex::fillCombinationTable();
     if (settings.benchmarkOnly) return 0;
 
     tarvex::FrontEnd frontEnd(settings.commandsText);

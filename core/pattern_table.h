@@ -1,0 +1,57 @@
+// The PatternTable and RefreshMaskTable of this rule build, generated ahead of time and
+// built into the program, and the process-wide pointers to the colour half in use.
+//
+// A window index is the window's cells as two-bit cell states, cell j (offset
+// j - WINDOW_HALF_LENGTH) in bits 2j and 2j + 1, as they stand in a line word:
+// index = (word >> 2p) & WINDOW_INDEX_MASK for the window around line position p.
+#pragma once
+
+#include <cstdint>
+
+#include "core/build_rule.h"
+#include "core/pattern_entry.h"
+
+namespace tarvex {
+
+// Written by the build into the program image; read-only.
+extern "C" {
+// Free-style and standard: the build's one set of WINDOW_COUNT entries.
+extern const PatternEntry PatternTable[];
+// Renju: half A serves while the opponent plays black, half B while the engine does.
+// Half B is half A with the colours exchanged.
+extern const PatternEntry PatternTableHalfA[];
+extern const PatternEntry PatternTableHalfB[];
+// Cells to re-read after a stone lands at the window's centre (bit j = window cell j).
+// The same for both Renju halves: it does not depend on who plays black.
+extern const std::uint16_t RefreshMaskTable[];
+}
+
+// The half every Board reads. Switched only on the main thread while no search runs;
+// the other builds keep their one set.
+extern const PatternEntry* patternTableHalf;
+extern const std::uint16_t* refreshMaskHalf;
+
+inline PatternEntry patternEntryAt(std::uint32_t window) {
+    if constexpr (BUILD_RULE == RULE_RENJU)
+        return patternTableHalf[window];
+    else
+        return PatternTable[window];
+}
+
+// Both Renju halves are the same table, so no half needs to be chosen.
+inline std::uint16_t refreshMaskAt(std::uint32_t window) { return RefreshMaskTable[window]; }
+
+// The two-stone shapes of an open three within the seven cells from offset -3 to +3
+// (two bits a cell, offset -3 lowest), used by the Renju three-defence tests. Row 0 of
+// the pattern table is for the engine's stones, row 1 for the opponent's.
+constexpr unsigned THREE_SHAPE_COUNT = 8;
+extern std::uint16_t ThreeShapeMaskTable[THREE_SHAPE_COUNT];
+extern std::uint16_t ThreeShapePatternTable[2][THREE_SHAPE_COUNT];
+
+// Renju: points patternTableHalf and refreshMaskHalf at the half for the side that plays
+// black (0x400 the engine: half B; 0x800 the opponent: half A) and writes the
+// ThreeShape tables. The other builds have nothing to select. Board::selectBlackSide
+// calls it; the last call decides for every Board.
+void selectPatternHalves(std::uint32_t blackSide);
+
+}  // namespace tarvex
