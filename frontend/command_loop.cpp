@@ -1,6 +1,7 @@
 #include <string>
 
 #include "common/text.h"
+#include "core/hash_table.h"
 #include "frontend/front_end.h"
 #include "frontend/output.h"
 
@@ -36,6 +37,7 @@ bool FrontEnd::dispatch(CommandId id, const std::string& line, const std::string
         case CommandId::ABOUT: handleAbout(); break;
         case CommandId::END: handleEnd(); return false;
         case CommandId::WRAPPER: wrapperMode = 1; break;
+        case CommandId::YXHASHCLEAR: hashTable.clear(); break;
         case CommandId::UNKNOWN: replyWithPrefix("UNKNOWN ", line); break;
         // Accepted without a reply and without effect.
         case CommandId::EVAL:
@@ -60,7 +62,6 @@ bool FrontEnd::dispatch(CommandId id, const std::string& line, const std::string
         case CommandId::YXBLOCKRESET:
         case CommandId::YXBLOCKUNDO:
         case CommandId::YXBOARD:
-        case CommandId::YXHASHCLEAR:
         case CommandId::YXNBEST:
         case CommandId::YXQUERYDATABASEALL:
         case CommandId::YXSETDATABASE:

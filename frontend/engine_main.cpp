@@ -13,6 +13,7 @@
 
 #include "common/log.h"
 #include "core/combination_table.h"
+#include "core/hash_table.h"
 #include "frontend/command_line.h"
 #include "frontend/front_end.h"
 
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
 
     tarvex::initLog(tarvex::LOG_TRACE);
     tarvex::fillCombinationTable();
+    // A budget no table fits, or memory the machine cannot give, ends the engine here
+    // with exit code 1, before any input is read.
+    tarvex::hashTable.setSize(settings.hashBytes);
     if (settings.benchmarkOnly) return 0;
 
     tarvex::FrontEnd frontEnd(settings.commandsText);

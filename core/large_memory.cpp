@@ -1,0 +1,87 @@
+#include "core/large_memory.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <limits>
+
+namespace tarvex {
+
+namespace {
+
+// Size of a transparent huge page, 0 when the system has none.
+std::uint64_t largePageSize() {
+    static const std::uint64_t size = [] {
+        const int fd = ::open("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return std::uint64_t {0};
+        char text[32] = {};
+        const ssize_t length = ::read(fd, text, sizeof(text) - 1);
+        ::close(fd);
+        if (length <= 0) return std::uint64_t {0};
+        const std::uint64_t value = std::strtoull(text, nullptr, 10);
+        // Only a power of two can align a mapping.
+        return (value & (value - 1)) == 0 ? value : 0;
+    }();
+    return size;
+}
+
+void* mapZeroed(std::uint64_t bytes) {
+    // No MAP_NORESERVE: under strict overcommit a block the system cannot commit must be
+    // refused here, not later by the out-of-memory killer.
+    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+}
+
+// A block aligned to the large page, with the large-page request made; null when any
+// step fails.
+void* mapLargePages(std::uint64_t bytes, std::uint64_t pageSize) {
+    const std::uint64_t length = (bytes + pageSize - 1) / pageSize * pageSize;
+    // The kernel backs a range with large pages only where it is aligned to them, so
+    // map one page more and trim the unaligned ends.
+    char* const raw = static_cast<char*>(mapZeroed(length + pageSize));
+    if (raw == nullptr) return nullptr;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uint64_t head = ((start + pageSize - 1) & ~(pageSize - 1)) - start;
+    char* const block = raw + head;
+    if (head != 0) ::munmap(raw, head);
+    if (pageSize - head != 0) ::munmap(block + length, pageSize - head);
+    if (::madvise(block, length, MADV_HUGEPAGE) != 0) {
+        ::munmap(block, length);
+        return nullptr;
+    }
+    return block;
+}
+
+}  // namespace
+
+std::uint64_t physicalMemoryBytes() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return std::numeric_limits<std::uint64_t>::max();  // unknown: no limit
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
+void* allocateLargeMemory(std::uint64_t bytes, std::uint64_t& largePageBytes) {
+    largePageBytes = 0;
+    // Linux hands out address space that it may be unable to fill later; a block larger
+    // than the machine would then end the process in mid-game. Refuse it now instead.
+    // Address-space and data limits (RLIMIT_AS, RLIMIT_DATA) are enforced by mmap itself.
+    if (bytes == 0 || bytes > physicalMemoryBytes()) return nullptr;
+
+    const std::uint64_t pageSize = largePageSize();
+    if (pageSize != 0) {
+        if (void* block = mapLargePages(bytes, pageSize)) {
+            largePageBytes = (bytes + pageSize - 1) / pageSize * pageSize;
+            return block;
+        }
+    }
+    return mapZeroed(bytes);
+}
+
+void releaseLargeMemory(void* block, std::uint64_t mappedBytes) {
+    if (block != nullptr) ::munmap(block, mappedBytes);
+}
+
+}  // namespace tarvex
