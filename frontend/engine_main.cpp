@@ -12,6 +12,7 @@
 #endif
 
 #include "common/log.h"
+#include "common/random.h"
 #include "core/combination_table.h"
 #include "core/hash_table.h"
 #include "frontend/command_line.h"
@@ -39,6 +40,7 @@ __attribute__((constructor(101))) void enableFlushToZero() {
 
 int main(int argc, char** argv) {
     std::set_terminate(exitOnTerminate);
+    tarvex::reseedRandomFromTime();
     // A manager that closes its end of our output must not kill us mid-write.
     ::signal(SIGPIPE, SIG_IGN);
 
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
     const tarvex::StartupSettings settings = tarvex::parseCommandLine(words);
 
     tarvex::initLog(tarvex::LOG_TRACE);
+    // Once more, so the generator's position depends on the clock of both moments.
+    tarvex::reseedRandomFromTime();
     tarvex::fillCombinationTable();
     // A budget no table fits, or memory the machine cannot give, ends the engine here
     // with exit code 1, before any input is read.
