@@ -1,0 +1,142 @@
+// The Renju refinement of black's CellClass. An open three is real when one of the cells
+// that turn it into a straight four is itself a legal straight-four point for black,
+// which again hangs on real threes there: a mutual recursion over temporary stones. Each
+// level occupies one more empty cell, so the depth stays below the board's cell count
+// (400 levels of small frames fit any thread's stack).
+#include "core/renju_forbidden.h"
+
+#include "core/board.h"
+#include "core/combination_table.h"
+#include "core/line_bits.h"
+#include "core/pattern_table.h"
+
+namespace tarvex {
+
+const std::uint32_t ForbiddenClassMapTable[3][8] = {
+    {CLASS_NONE, CLASS_THREE_COMBO, CLASS_FORBIDDEN, 1, 1, 0, 0, 0},
+    {CLASS_FOUR_PLUS, CLASS_FOUR_THREE, CLASS_FORBIDDEN, 1, 1, 0, 0, 0},
+    {CLASS_OPEN_FOUR, CLASS_OPEN_FOUR, CLASS_FORBIDDEN, 1, 1, 0, 0, 0},
+};
+
+namespace {
+
+// The cells that would turn a three into a straight four, by the shape of its two other
+// stones (ThreeShapeMaskTable order), in test order; 0 ends the list. The last row is
+// the solid three -1, 0, +1, which no shape matches.
+constexpr int FOUR_POINT_OFFSETS[THREE_SHAPE_COUNT + 1][2] = {
+    {-1, 0}, {-2, 0}, {-3, 1}, {-1, 0}, {1, 0}, {-1, 3}, {2, 0}, {1, 0}, {-2, 2},
+};
+
+// The seven cells from offset -3 to +3 of a window, two bits a cell, offset -3 lowest.
+constexpr std::uint32_t sevenCellsOf(std::uint32_t window) {
+    return (window >> (2 * (WINDOW_HALF_LENGTH - 3))) & 0x3FFF;
+}
+
+constexpr bool isOpenThreeCode(PatternCode code) { return code == PATTERN_SPLIT_THREE || code == PATTERN_OPEN_THREE; }
+
+// ThreatKind KIND_FOUR read as the two low bits of the kind.
+constexpr bool isFourKind(std::uint16_t field) { return ((field >> KEY_KIND_SHIFT) & 3) == KIND_FOUR; }
+
+}  // namespace
+
+template <CellState stone>
+bool Board::isLegalOpenFourPoint(CellIndex cell, Direction direction) {
+    constexpr PatternSide side = patternSideOf(stone);
+    if (cellAt[cell] != EMPTY_CELL) return false;
+
+    const CellLines& lines = cellLines[cell];
+    PatternEntry entries[DIRECTION_COUNT];
+    for (unsigned d = 0; d < DIRECTION_COUNT; ++d)
+        entries[d] = patternEntryAt(lines.line[d]->windowAt(lines.position[d]));
+
+    for (const PatternEntry entry : entries) {
+        if (patternCode(entry, side) == PATTERN_FIVE) return false;
+    }
+    for (const PatternEntry entry : entries) {
+        if (patternCode(entry, side) == PATTERN_OVERLINE) return false;
+    }
+    if (patternCode(entries[direction], side) != PATTERN_OPEN_FOUR) return false;
+    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
+        if (d != direction && isFourKind(keyField(entries[d], side))) return false;
+    }
+    return countRealThrees<stone>(cell) < 2;
+}
+
+template <CellState stone>
+int Board::countRealThrees(CellIndex cell) {
+    constexpr PatternSide side = patternSideOf(stone);
+    const CellLines& lines = cellLines[cell];
+    int count = 0;
+    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
+        const BoardLine& line = *lines.line[d];
+        const std::uint64_t position = lines.position[d];
+        const std::uint32_t window = line.windowAt(position);
+        if (!isOpenThreeCode(patternCode(patternEntryAt(window), side))) continue;
+
+        const std::uint32_t seven = sevenCellsOf(window);
+        unsigned shape = 0;
+        while (shape < THREE_SHAPE_COUNT && (seven & ThreeShapeMaskTable[shape]) != ThreeShapePatternTable[side][shape])
+            ++shape;
+
+        cellAt[cell] = stone << MOVE_SIDE_SHIFT;
+        for (unsigned e = 0; e < DIRECTION_COUNT; ++e) lines.line[e]->word |= LineBitTable[lines.position[e]].of(stone);
+
+        bool real = false;
+        for (const int offset : FOUR_POINT_OFFSETS[shape]) {
+            if (offset == 0 || real) break;
+            // Only a point inside the line can be one; the window says so without reading
+            // past the board's edge.
+            const std::uint64_t windowCell = WINDOW_HALF_LENGTH + offset;
+            if (((window >> (2 * windowCell)) & 3) != EMPTY_CELL) continue;
+            const CellIndex point = cell + offset * DIRECTION_STEP[d];
+            real = isLegalOpenFourPoint<stone>(point, static_cast<Direction>(d));
+        }
+
+        cellAt[cell] = EMPTY_CELL;
+        for (unsigned e = 0; e < DIRECTION_COUNT; ++e) lines.line[e]->word &= LineBitTable[lines.position[e]].clear;
+
+        if (real) {
+            if (count == 1) return 2;
+            count = 1;
+        }
+    }
+    return count;
+}
+
+template <CellState black>
+std::uint16_t Board::refinedCellClasses(CellIndex cell) {
+    constexpr PatternSide blackSideOfEntry = patternSideOf(black);
+    constexpr PatternSide whiteSideOfEntry = patternSideOf(otherStone(black));
+    std::uint32_t blackClass = plainCellClass(cell, blackSideOfEntry);
+    const std::uint32_t whiteClass = plainCellClass(cell, whiteSideOfEntry);
+
+    if (blackClass == CLASS_FOUR_THREE) {
+        blackClass = ForbiddenClassMapTable[FORBIDDEN_MAP_FOUR_THREE][countRealThrees<black>(cell)];
+    } else if (blackClass == CLASS_OPEN_FOUR) {
+        int fours = 0;
+        int threes = 0;
+        for (const PatternEntry entry : patternCache[cell]) {
+            fours += isFourKind(keyField(entry, blackSideOfEntry));
+            threes += isOpenThreeCode(patternCode(entry, blackSideOfEntry));
+        }
+        if (fours >= 2)
+            blackClass = CLASS_FORBIDDEN;  // fours on two lines
+        else if (threes >= 2)
+            blackClass = ForbiddenClassMapTable[FORBIDDEN_MAP_OPEN_FOUR][countRealThrees<black>(cell)];
+    } else if (blackClass == CLASS_DOUBLE_THREE) {
+        blackClass = ForbiddenClassMapTable[FORBIDDEN_MAP_DOUBLE_THREE][countRealThrees<black>(cell)];
+    }
+
+    const std::uint32_t ownClass = black == OWN_STONE ? blackClass : whiteClass;
+    const std::uint32_t opponentClass = black == OWN_STONE ? whiteClass : blackClass;
+    return static_cast<std::uint16_t>(opponentClass << 8 | ownClass);
+}
+
+template std::uint16_t Board::refinedCellClasses<OWN_STONE>(CellIndex);
+template std::uint16_t Board::refinedCellClasses<OPPONENT_STONE>(CellIndex);
+template int Board::countRealThrees<OWN_STONE>(CellIndex);
+template int Board::countRealThrees<OPPONENT_STONE>(CellIndex);
+template bool Board::isLegalOpenFourPoint<OWN_STONE>(CellIndex, Direction);
+template bool Board::isLegalOpenFourPoint<OPPONENT_STONE>(CellIndex, Direction);
+
+}  // namespace tarvex
