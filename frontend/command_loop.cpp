@@ -24,6 +24,7 @@ void runCommandLoop(FrontEnd& frontEnd) {
             replyLine("MESSAGE : BAD COMMAND " + line + " IN SEARCH MODE");
             continue;
         }
+        if (marksGuiMode(id)) frontEnd.board->guiMode = 1;
         if (!frontEnd.dispatch(id, line, argument)) return;
         if (frontEnd.inputEnded()) {
             frontEnd.dispatch(CommandId::END, "END", {});

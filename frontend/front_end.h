@@ -12,6 +12,7 @@
 
 #include "common/input_reader.h"
 #include "common/line_queue.h"
+#include "core/board.h"
 #include "core/build_rule.h"
 #include "frontend/command_table.h"
 #include "frontend/command_line.h"
@@ -51,6 +52,7 @@ public:
     void messageScoreChange(std::string_view tag, std::string_view oldText, std::string_view newText);
 
     // Settings and state, in the order the protocol introduces them.
+    std::unique_ptr<Board> board = std::make_unique<Board>(20, 20);  // the root position
     std::shared_ptr<LineQueue> lineQueue = std::make_shared<LineQueue>();
     std::int32_t timeoutTurn = 0;
     std::uint32_t timeoutMatch = 0;

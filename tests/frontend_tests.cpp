@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "core/combination_table.h"
 #include "frontend/command_line.h"
 #include "frontend/command_table.h"
+#include "frontend/front_end.h"
 
 namespace tarvex {
 namespace {
@@ -102,6 +104,19 @@ TEST(CommandGates, SearchGateAndGuiMark) {
             || id == CommandId::YXQUERYDATABASEALL || id == CommandId::YXRESULT;
         EXPECT_EQ(passesSearchGate(id), passes) << value;
         EXPECT_EQ(marksGuiMode(id), value >= 19) << value;
+    }
+}
+
+TEST(CommandLoop, YxCommandsButYxResultSwitchTheBoardIntoGuiMode) {
+    fillCombinationTable();
+    const struct {
+        const char* command;
+        std::uint32_t guiMode;
+    } cases[] = {{"YXSTOP", 1}, {"YXSHOWINFO", 1}, {"YXSWAP2STEP2", 1}, {"YXRESULT", 0}, {"ABOUTX", 0}};
+    for (const auto& c : cases) {
+        FrontEnd frontEnd(std::string(c.command) + "\nEND");
+        runCommandLoop(frontEnd);
+        EXPECT_EQ(frontEnd.board->guiMode, c.guiMode) << c.command;
     }
 }
 
