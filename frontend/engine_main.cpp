@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -15,6 +16,8 @@
 #include "common/random.h"
 #include "core/combination_table.h"
 #include "core/hash_table.h"
+#include "core/search_history.h"
+#include "core/searcher_pool.h"
 #include "frontend/command_line.h"
 #include "frontend/front_end.h"
 
@@ -50,7 +53,12 @@ int main(int argc, char** argv) {
     tarvex::initLog(tarvex::LOG_TRACE);
     // Once more, so the generator's position depends on the clock of both moments.
     tarvex::reseedRandomFromTime();
+    tarvex::buildReductionTables(tarvex::DEFAULT_CAUTION_FACTOR);
     tarvex::fillCombinationTable();
+    // Always one searcher, whatever the count; its Board needs the CombinationTable. A
+    // negative best-line count means nothing: it counts as one.
+    tarvex::searcherPool.rebuildSearchers(static_cast<std::uint64_t>(settings.threadCount),
+                                          static_cast<std::uint64_t>(std::max<std::int64_t>(settings.multiPvCount, 1)));
     // A budget no table fits, or memory the machine cannot give, ends the engine here
     // with exit code 1, before any input is read.
     tarvex::hashTable.setSize(settings.hashBytes);
