@@ -48,6 +48,26 @@ constexpr unsigned THREE_SHAPE_COUNT = 8;
 extern std::uint16_t ThreeShapeMaskTable[THREE_SHAPE_COUNT];
 extern std::uint16_t ThreeShapePatternTable[2][THREE_SHAPE_COUNT];
 
+// The seven cells from offset -3 to +3 of a window, two bits a cell, offset -3 lowest.
+constexpr std::uint32_t sevenCellsOf(std::uint32_t window) {
+    return (window >> (2 * (WINDOW_HALF_LENGTH - 3))) & 0x3FFF;
+}
+
+// The first shape whose mask-and-pattern test holds for the stones of `row` (0 the
+// engine's, 1 the opponent's); THREE_SHAPE_COUNT when none does (the solid three).
+inline unsigned threeShapeOf(std::uint32_t sevenCells, unsigned row) {
+    unsigned shape = 0;
+    while (shape < THREE_SHAPE_COUNT && (sevenCells & ThreeShapeMaskTable[shape]) != ThreeShapePatternTable[row][shape])
+        ++shape;
+    return shape;
+}
+
+// The offsets that turn an open three into a straight four, by its shape, in test
+// order; 0 ends a row. The last row is the solid three -1, 0, +1.
+constexpr int STRAIGHT_FOUR_POINT_OFFSETS[THREE_SHAPE_COUNT + 1][2] = {
+    {-1, 0}, {-2, 0}, {-3, 1}, {-1, 0}, {1, 0}, {-1, 3}, {2, 0}, {1, 0}, {-2, 2},
+};
+
 // Renju: points patternTableHalf and refreshMaskHalf at the half for the side that plays
 // black (0x400 the engine: half B; 0x800 the opponent: half A) and writes the
 // ThreeShape tables. The other builds have nothing to select. Board::selectBlackSide

@@ -20,18 +20,6 @@ const std::uint32_t ForbiddenClassMapTable[3][8] = {
 
 namespace {
 
-// The cells that would turn a three into a straight four, by the shape of its two other
-// stones (ThreeShapeMaskTable order), in test order; 0 ends the list. The last row is
-// the solid three -1, 0, +1, which no shape matches.
-constexpr int FOUR_POINT_OFFSETS[THREE_SHAPE_COUNT + 1][2] = {
-    {-1, 0}, {-2, 0}, {-3, 1}, {-1, 0}, {1, 0}, {-1, 3}, {2, 0}, {1, 0}, {-2, 2},
-};
-
-// The seven cells from offset -3 to +3 of a window, two bits a cell, offset -3 lowest.
-constexpr std::uint32_t sevenCellsOf(std::uint32_t window) {
-    return (window >> (2 * (WINDOW_HALF_LENGTH - 3))) & 0x3FFF;
-}
-
 constexpr bool isOpenThreeCode(PatternCode code) { return code == PATTERN_SPLIT_THREE || code == PATTERN_OPEN_THREE; }
 
 // ThreatKind KIND_FOUR read as the two low bits of the kind.
@@ -73,16 +61,13 @@ int Board::countRealThrees(CellIndex cell) {
         const std::uint32_t window = line.windowAt(position);
         if (!isOpenThreeCode(patternCode(patternEntryAt(window), side))) continue;
 
-        const std::uint32_t seven = sevenCellsOf(window);
-        unsigned shape = 0;
-        while (shape < THREE_SHAPE_COUNT && (seven & ThreeShapeMaskTable[shape]) != ThreeShapePatternTable[side][shape])
-            ++shape;
+        const unsigned shape = threeShapeOf(sevenCellsOf(window), side);
 
         cellAt[cell] = stone << MOVE_SIDE_SHIFT;
         for (unsigned e = 0; e < DIRECTION_COUNT; ++e) lines.line[e]->word |= LineBitTable[lines.position[e]].of(stone);
 
         bool real = false;
-        for (const int offset : FOUR_POINT_OFFSETS[shape]) {
+        for (const int offset : STRAIGHT_FOUR_POINT_OFFSETS[shape]) {
             if (offset == 0 || real) break;
             // Only a point inside the line can be one; the window says so without reading
             // past the board's edge.
