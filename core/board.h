@@ -269,6 +269,11 @@ struct alignas(64) Board {
     std::uint32_t cellCount() const { return xBound * yBound; }
     bool isOnBoard(std::uint32_t x, std::uint32_t y) const { return x < xBound && y < yBound; }
 
+    // The move as report text (frontend/move_text.cpp): "h8" in GUI mode, else "Xh10"
+    // with the side's mark; empty for the null move. The text stays in one shared buffer
+    // until the next call, so callers copy it at once.
+    const char* moveToText(MoveCode move) const;
+
     // Renju forbidden cells (renju_forbidden.cpp). Only the cell bits of the move are
     // used; the tests place temporary stones and leave the Board as they found it.
     std::uint16_t cellClassesOwnBlack(MoveCode move) { return refinedCellClasses<OWN_STONE>(moveCell(move)); }

@@ -4,6 +4,5 @@ list(APPEND TARVEX_CORE_SOURCES
   core/root_candidates.cpp
   core/searcher.cpp
   core/searcher_pool.cpp
-  core/searcher_search.cpp
   core/search_history.cpp
   core/search_params.cpp)

@@ -73,6 +73,9 @@ public:
 
     // The whole search: time plan, iterative deepening, choosing and answering the move.
     void driveSearch();
+    // Raises the stop flag once the time, the fixed move time or the node budget is used
+    // up (core/time_budget.cpp). The searches call it when nodesUntilPoll runs out.
+    void pollLimits();
 
     std::uint8_t scoreDropped = 0;  // the current iteration's root search failed low
     std::uint8_t replyWanted = 1;   // the end of the search writes the info line and the move
@@ -83,7 +86,7 @@ public:
     std::int32_t peakScore = -SCORE_LIMIT;   // -SCORE_LIMIT: none
     std::int32_t priorScore = -SCORE_LIMIT;  // -SCORE_LIMIT: none
     FrontEnd* frontEnd = nullptr;            // receives the replies; none for the benchmark
-    std::int32_t nodesUntilPoll = 0;
+    std::int32_t nodesUntilPoll = 0;  // nodes left until the next pollLimits
 
 protected:
     ~LeadSearcher() override = default;

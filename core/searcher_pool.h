@@ -11,6 +11,8 @@
 
 namespace tarvex {
 
+struct SearchLimits;
+
 struct SearcherPool {
     // Raised by an atomic exchange with 1 to end the running search, from any thread.
     std::atomic<std::uint8_t> stopRequested {0};
@@ -27,6 +29,13 @@ struct SearcherPool {
     // Replaces every searcher by one fresh LeadSearcher, whatever the count asked for,
     // and takes the line count. A search still running is waited for, not interrupted.
     void rebuildSearchers(std::uint64_t searcherCount, std::uint64_t lineCount);
+
+    // Starts a search of `root` within `limits` on the lead searcher and returns at once
+    // (core/search_start.cpp). Waits first until the previous search has ended. With a
+    // FrontEnd, its searching mark is set on return and the search reports to it; only the
+    // low byte of `reportFlag` counts. Main thread only; `root` ends as it began but for
+    // its node count.
+    void beginSearch(Board& root, const SearchLimits& limits, FrontEnd* frontEnd, std::uint32_t reportFlag);
 
     LeadSearcher& leadSearcher() { return static_cast<LeadSearcher&>(*searchers.front()); }
 

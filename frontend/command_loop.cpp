@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "core/hash_table.h"
+#include "core/searcher_pool.h"
 #include "frontend/front_end.h"
 #include "frontend/output.h"
 
@@ -33,42 +34,47 @@ void runCommandLoop(FrontEnd& frontEnd) {
     }
 }
 
-bool FrontEnd::dispatch(CommandId id, const std::string& line, const std::string& /*argument*/) {
+bool FrontEnd::dispatch(CommandId id, const std::string& line, const std::string& argument) {
     switch (id) {
         case CommandId::ABOUT: handleAbout(); break;
+        case CommandId::BEGIN: handleBegin(); break;
+        case CommandId::BOARD: handleBoard(true); break;
         case CommandId::END: handleEnd(); return false;
+        case CommandId::INFO: handleInfo(argument); break;
+        case CommandId::PLAY: handlePlay(argument); break;
+        case CommandId::RECTSTART: handleRectStart(argument); break;
+        case CommandId::RESTART: handleRestart(); break;
+        case CommandId::START: handleStart(argument, true); break;
+        case CommandId::WSTART: handleStart(argument, false); break;
         case CommandId::WRAPPER: wrapperMode = 1; break;
-        case CommandId::YXHASHCLEAR: hashTable.clear(); break;
+        case CommandId::TAKEBACK: handleTakeback(argument); break;
+        case CommandId::TURN: handleTurn(argument); break;
         case CommandId::UNKNOWN: replyWithPrefix("UNKNOWN ", line); break;
+        case CommandId::YXRESULT: reportResult(); break;
+        case CommandId::YXBLOCK: readBlockList(true); break;
+        case CommandId::YXBLOCKRESET: blockList.clear(); break;
+        case CommandId::YXBLOCKUNDO: readBlockList(false); break;
+        case CommandId::YXBOARD: handleBoard(false); break;
+        case CommandId::YXHASHCLEAR:
+            // The search that answered last may still be finishing; the table is its.
+            searcherPool.leadSearcher().waitUntilIdle();
+            hashTable.clear();
+            break;
+        case CommandId::YXNBEST: handleBestLineCount(argument); break;
+        case CommandId::YXSETDATABASE: readDatabasePath(); break;
+        case CommandId::YXSHOWFORBID: showForbiddenPoints(); break;
+        case CommandId::YXSHOWINFO: showEngineLimits(); break;
+        case CommandId::YXSTOP: searcherPool.stopRequested.exchange(1); break;
         // Accepted without a reply and without effect.
         case CommandId::EVAL:
         case CommandId::PARAMS:
-        case CommandId::YXSWAP2STEP2: break;
-        // Board, search, settings, database, swap2 and benchmark commands: their
-        // handlers are not in this program yet, so they are accepted silently.
-        case CommandId::BEGIN:
-        case CommandId::BOARD:
-        case CommandId::INFO:
-        case CommandId::PLAY:
-        case CommandId::RECTSTART:
-        case CommandId::RESTART:
-        case CommandId::START:
-        case CommandId::WSTART:
+        case CommandId::YXSWAP2STEP2:
+        // The benchmark is not built yet.
+        case CommandId::BENCH: break;
+        // Swap2 and database queries are not in this program yet, so they are accepted
+        // silently.
         case CommandId::SWAP2BOARD:
-        case CommandId::TAKEBACK:
-        case CommandId::TURN:
-        case CommandId::BENCH:
-        case CommandId::YXRESULT:
-        case CommandId::YXBLOCK:
-        case CommandId::YXBLOCKRESET:
-        case CommandId::YXBLOCKUNDO:
-        case CommandId::YXBOARD:
-        case CommandId::YXNBEST:
-        case CommandId::YXQUERYDATABASEALL:
-        case CommandId::YXSETDATABASE:
-        case CommandId::YXSHOWFORBID:
-        case CommandId::YXSHOWINFO:
-        case CommandId::YXSTOP: break;
+        case CommandId::YXQUERYDATABASEALL: break;
     }
     return true;
 }

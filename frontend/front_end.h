@@ -14,6 +14,7 @@
 #include "common/line_queue.h"
 #include "core/board.h"
 #include "core/build_rule.h"
+#include "core/search_params.h"
 #include "frontend/command_table.h"
 #include "frontend/command_line.h"
 
@@ -50,6 +51,25 @@ public:
     void messageNumber(std::string_view prefix, std::int32_t number);
     void messageMove(std::string_view prefix, std::uint32_t x, std::uint32_t y);
     void messageScoreChange(std::string_view tag, std::string_view oldText, std::string_view newText);
+    // "MESSAGE INFO HASH_SIZE " and the byte count.
+    void messageHashSize(std::uint64_t bytes);
+
+    // Stones on the root Board (board_commands.cpp). Each refuses, with its error reply,
+    // a cell off the board or not empty (placing) or not the last stone (taking back),
+    // and then leaves the Board as it was. The lead searcher places its move here too.
+    void placeOwnStone(std::int32_t x, std::int32_t y);
+    void placeOpponentStone(std::int32_t x, std::int32_t y);
+    // With OWN_STONE_BITS the side to move ends as it was before, and "OK" follows when
+    // `reply` is set.
+    void takeBackStone(std::int32_t x, std::int32_t y, std::uint32_t stoneBits, bool reply);
+    // A new empty root Board of these bounds (checked by the caller); GUI mode carries over.
+    void resizeBoard(std::uint32_t width, std::uint32_t height, bool reply);
+    // Starts a search of the root Board within the INFO settings and the block list; the
+    // lead searcher answers the move when it ends.
+    void beginMoveSearch();
+
+    // One INFO setting (info_settings.cpp).
+    void handleInfo(std::string_view argument);
 
     // Settings and state, in the order the protocol introduces them.
     std::unique_ptr<Board> board = std::make_unique<Board>(20, 20);  // the root position
@@ -66,6 +86,7 @@ public:
     std::uint32_t matchMode = 1;
     std::uint32_t boardWidth = 20;
     std::uint32_t boardHeight = 20;
+    SearchParams searchParams;
     std::atomic<std::uint8_t> searching {0};
     std::uint8_t wrapperMode = 0;
     std::uint8_t showDetail = 0;
@@ -74,10 +95,31 @@ public:
     std::vector<std::uint32_t> queryMoves;
     std::vector<std::uint32_t> blockList;
     std::mutex searchResultLock;
+    // Whether the manager ever set TIMEOUT_TURN or TIME_LEFT: a search is then bounded by
+    // the clock, whatever its value; without either it runs to its depth limit.
+    bool turnLimitGiven = false;
+    bool timeLeftGiven = false;
+    bool clockGiven() const { return turnLimitGiven || timeLeftGiven; }
 
 private:
     void handleAbout();
     void handleEnd();
+    void reportResult();
+    void showEngineLimits();
+    void readDatabasePath();
+
+    void handleStart(std::string_view argument, bool reply);
+    void handleRectStart(std::string_view argument);
+    void handleRestart();
+    void handleBegin();
+    void handleBoard(bool search);
+    void readBoardBlock();
+    void handleTurn(std::string_view argument);
+    void handlePlay(std::string_view argument);
+    void handleTakeback(std::string_view argument);
+    void handleBestLineCount(std::string_view argument);
+    void readBlockList(bool add);
+    void showForbiddenPoints();
 
     std::unique_ptr<InputReader> reader_;
     bool inputEnded_ = false;

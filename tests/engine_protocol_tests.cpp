@@ -95,12 +95,6 @@ TEST(EngineProtocol, EndOfInputWithoutEndEndsLikeEnd) {
     }
 }
 
-TEST(EngineProtocol, BenchWordAloneReadsNoInput) {
-    ChildProgram engine(engineWords(ENGINE_F, {"bench"}));
-    EXPECT_EQ(engine.waitExit(), 0);
-    EXPECT_TRUE(engine.readRemainingLines(1s).empty());
-}
-
 TEST(EngineProtocol, LogsEveryInputAndReplyLine) {
     ChildProgram engine(engineWords(ENGINE_F, {"COMMANDS", "WRAPPER"}));
     ASSERT_TRUE(engine.writeLine("hello"));

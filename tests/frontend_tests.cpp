@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/combination_table.h"
+#include "core/searcher_pool.h"
 #include "frontend/command_line.h"
 #include "frontend/command_table.h"
 #include "frontend/front_end.h"
@@ -109,6 +110,7 @@ TEST(CommandGates, SearchGateAndGuiMark) {
 
 TEST(CommandLoop, YxCommandsButYxResultSwitchTheBoardIntoGuiMode) {
     fillCombinationTable();
+    searcherPool.rebuildSearchers(1, 1);  // as at start-up: END waits on the searcher
     const struct {
         const char* command;
         std::uint32_t guiMode;

@@ -1,0 +1,21 @@
+// The root candidates of a search, as SearcherPool::beginSearch builds them before it
+// wakes the lead searcher.
+#pragma once
+
+#include "core/board.h"
+#include "core/root_candidates.h"
+#include "core/search_limits.h"
+
+namespace tarvex {
+
+class FrontEnd;
+
+// The root moves of `board` (the searcher's copy of `root`) that `limits` let the search
+// play: the collectors' moves of the side to move, each cell once in the order first
+// collected; when all of those are blocked, every free cell near the stones instead. When
+// nothing is forced at the root, the pre-filter then drops moves that lose or repeat a
+// position (played on `root`, which ends as it began but for its node count).
+RootCandidateList collectRootCandidates(const Board& board, Board& root, const SearchLimits& limits,
+                                        const FrontEnd* frontEnd);
+
+}  // namespace tarvex
