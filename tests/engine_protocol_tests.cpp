@@ -95,6 +95,16 @@ TEST(EngineProtocol, EndOfInputWithoutEndEndsLikeEnd) {
     }
 }
 
+TEST(EngineProtocol, BenchAsAValueIsNoBenchmark) {
+    // "BENCH" is the value of THREADS here, so the engine reads its input as usual.
+    ChildProgram engine(engineWords(ENGINE_F, {"THREADS", "BENCH"}));
+    ASSERT_TRUE(engine.writeLine("bench?"));
+    EXPECT_EQ(engine.readLine(), "UNKNOWN BENCH?");
+    engine.closeInput();
+    EXPECT_EQ(engine.waitExit(), 0);
+    EXPECT_TRUE(engine.standardError().empty());
+}
+
 TEST(EngineProtocol, LogsEveryInputAndReplyLine) {
     ChildProgram engine(engineWords(ENGINE_F, {"COMMANDS", "WRAPPER"}));
     ASSERT_TRUE(engine.writeLine("hello"));

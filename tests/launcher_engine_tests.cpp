@@ -1,4 +1,5 @@
 // The launcher with the real engine programs, which sit beside it in the build folder.
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -55,6 +56,46 @@ TEST_P(LauncherWithEngine, StartsTheRulesEngineAndEndEndsBoth) {
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
+}
+
+// The next line that is not a MESSAGE line: the engine's answer.
+std::optional<std::string> nextAnswer(ChildProgram& launcher) {
+    while (std::optional<std::string> line = launcher.readLine()) {
+        if (line->rfind("MESSAGE", 0) != 0) return line;
+    }
+    return std::nullopt;
+}
+
+// A move answer "x,y" on a 15 x 15 board.
+bool isMoveOnBoard(const std::optional<std::string>& answer, std::string& move) {
+    if (!answer) return false;
+    unsigned x = 0;
+    unsigned y = 0;
+    char end = 0;
+    if (std::sscanf(answer->c_str(), "%u,%u%c", &x, &y, &end) != 2 || x >= 15 || y >= 15) return false;
+    move = *answer;
+    return true;
+}
+
+TEST_P(LauncherWithEngine, PlaysAShortGame) {
+    ChildProgram launcher({TARVEX_LAUNCHER});
+    launcher.writeLine("START 15");
+    EXPECT_EQ(launcher.readLine(), "OK");
+    launcher.writeLine(GetParam().ruleLine);
+    launcher.writeLine("INFO TIMEOUT_TURN 200");
+    launcher.writeLine("BEGIN");
+    std::string first;
+    ASSERT_TRUE(isMoveOnBoard(nextAnswer(launcher), first));
+    const std::string reply = first == "0,0" ? "14,14" : "0,0";
+    launcher.writeLine("TURN " + reply);
+    std::string second;
+    ASSERT_TRUE(isMoveOnBoard(nextAnswer(launcher), second));
+    EXPECT_NE(second, first);
+    EXPECT_NE(second, reply);
+
+    launcher.writeLine("END");
+    EXPECT_EQ(launcher.readUntil("MESSAGE END"), "MESSAGE END");
+    EXPECT_EQ(launcher.waitExit(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachRule, LauncherWithEngine, testing::Values(
