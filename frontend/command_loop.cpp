@@ -3,6 +3,7 @@
 #include "common/text.h"
 #include "core/hash_table.h"
 #include "core/searcher_pool.h"
+#include "frontend/benchmark.h"
 #include "frontend/front_end.h"
 #include "frontend/output.h"
 
@@ -38,6 +39,12 @@ bool FrontEnd::dispatch(CommandId id, const std::string& line, const std::string
     switch (id) {
         case CommandId::ABOUT: handleAbout(); break;
         case CommandId::BEGIN: handleBegin(); break;
+        case CommandId::BENCH:
+            runBenchmark();
+            // Renju: the benchmark's Boards left the table halves of an own-black side
+            // selected; the root Board's next stone must read those of its own black side.
+            board->selectBlackSide(board->blackSide);
+            break;
         case CommandId::BOARD: handleBoard(true); break;
         case CommandId::END: handleEnd(); return false;
         case CommandId::INFO: handleInfo(argument); break;
@@ -68,9 +75,7 @@ bool FrontEnd::dispatch(CommandId id, const std::string& line, const std::string
         // Accepted without a reply and without effect.
         case CommandId::EVAL:
         case CommandId::PARAMS:
-        case CommandId::YXSWAP2STEP2:
-        // The benchmark is not built yet.
-        case CommandId::BENCH: break;
+        case CommandId::YXSWAP2STEP2: break;
         // Swap2 and database queries are not in this program yet, so they are accepted
         // silently.
         case CommandId::SWAP2BOARD:

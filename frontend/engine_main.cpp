@@ -18,6 +18,7 @@
 #include "core/hash_table.h"
 #include "core/search_history.h"
 #include "core/searcher_pool.h"
+#include "frontend/benchmark.h"
 #include "frontend/command_line.h"
 #include "frontend/front_end.h"
 
@@ -62,7 +63,10 @@ int main(int argc, char** argv) {
     // A budget no table fits, or memory the machine cannot give, ends the engine here
     // with exit code 1, before any input is read.
     tarvex::hashTable.setSize(settings.hashBytes);
-    if (settings.benchmarkOnly) return 0;
+    if (settings.benchmarkOnly) {
+        tarvex::runBenchmark();
+        return 0;
+    }
 
     tarvex::FrontEnd frontEnd(settings.commandsText);
     tarvex::runCommandLoop(frontEnd);
