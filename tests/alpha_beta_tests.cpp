@@ -32,15 +32,11 @@
 namespace tarvex {
 namespace {
 
+using testing::BLACK_SIDES;
+using testing::whiteOf;
 using testing::boardOfDiagram;
 using testing::BoardDiagram;
 using testing::checkBoard;
-
-constexpr std::uint32_t BLACK_SIDES[] = {OWN_STONE_BITS, OPPONENT_STONE_BITS};
-
-constexpr std::uint32_t whiteOf(std::uint32_t blackSide) {
-    return blackSide == OWN_STONE_BITS ? OPPONENT_STONE_BITS : OWN_STONE_BITS;
-}
 
 std::uint32_t sideToMoveOf(const Board& board) { return board.ownToMove ? OWN_STONE_BITS : OPPONENT_STONE_BITS; }
 

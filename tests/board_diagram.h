@@ -21,6 +21,14 @@ struct BoardDiagram {
     CellIndex cell(char mark) const { return marks.at(mark); }
 };
 
+// Both colour forms: the engine plays black, then the opponent does.
+constexpr std::uint32_t BLACK_SIDES[] = {OWN_STONE_BITS, OPPONENT_STONE_BITS};
+
+// The stone bits of the side that plays white.
+constexpr std::uint32_t whiteOf(std::uint32_t blackSide) {
+    return blackSide == OWN_STONE_BITS ? OPPONENT_STONE_BITS : OWN_STONE_BITS;
+}
+
 BoardDiagram boardOfDiagram(std::initializer_list<const char*> rows, std::uint32_t blackSide,
                             std::uint32_t firstRow = 0, std::uint32_t xBound = 15, std::uint32_t yBound = 15);
 

@@ -23,12 +23,9 @@
 namespace tarvex {
 namespace {
 
+using testing::whiteOf;
 using testing::boardOfDiagram;
 using testing::BoardDiagram;
-
-constexpr std::uint32_t whiteOf(std::uint32_t blackSide) {
-    return blackSide == OWN_STONE_BITS ? OPPONENT_STONE_BITS : OWN_STONE_BITS;
-}
 
 std::uint32_t sideToMoveOf(const Board& board) { return board.ownToMove ? OWN_STONE_BITS : OPPONENT_STONE_BITS; }
 

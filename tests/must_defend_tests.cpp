@@ -13,21 +13,17 @@
 namespace tarvex {
 namespace {
 
+using testing::BLACK_SIDES;
+using testing::whiteOf;
 using testing::boardOfDiagram;
 using testing::BoardDiagram;
 using testing::checkBoard;
 
 constexpr std::uint32_t FIRST_ROW = 3;
-constexpr std::uint32_t BLACK_SIDES[] = {OWN_STONE_BITS, OPPONENT_STONE_BITS};
-
 class DefenceTests : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { testing::prepareBoardTables(); }
 };
-
-constexpr std::uint32_t whiteOf(std::uint32_t blackSide) {
-    return blackSide == OWN_STONE_BITS ? OPPONENT_STONE_BITS : OWN_STONE_BITS;
-}
 
 const char* colourFormName(std::uint32_t blackSide) {
     return blackSide == OWN_STONE_BITS ? ", engine black" : ", opponent black";

@@ -16,6 +16,8 @@
 namespace tarvex {
 namespace {
 
+using testing::BLACK_SIDES;
+using testing::whiteOf;
 using testing::BoardDiagram;
 using testing::boardOfDiagram;
 using testing::checkBoard;
@@ -27,12 +29,6 @@ class RenjuForbidden : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { testing::prepareBoardTables(); }
 };
-
-constexpr std::uint32_t BLACK_SIDES[] = {OWN_STONE_BITS, OPPONENT_STONE_BITS};
-
-constexpr std::uint32_t whiteOf(std::uint32_t blackSide) {
-    return blackSide == OWN_STONE_BITS ? OPPONENT_STONE_BITS : OWN_STONE_BITS;
-}
 
 // Black's and white's bytes of a class pair.
 std::uint32_t blackByte(std::uint16_t pair, std::uint32_t blackSide) {

@@ -14,6 +14,8 @@
 namespace tarvex {
 namespace {
 
+using testing::BLACK_SIDES;
+using testing::whiteOf;
 using testing::boardOfDiagram;
 using testing::BoardDiagram;
 using testing::checkBoard;
@@ -21,16 +23,10 @@ using testing::restoredTo;
 using testing::snapshotOf;
 
 constexpr std::uint32_t FIRST_ROW = 3;
-constexpr std::uint32_t BLACK_SIDES[] = {OWN_STONE_BITS, OPPONENT_STONE_BITS};
-
 class ThreatOutcome : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { testing::prepareBoardTables(); }
 };
-
-constexpr std::uint32_t whiteOf(std::uint32_t blackSide) {
-    return blackSide == OWN_STONE_BITS ? OPPONENT_STONE_BITS : OWN_STONE_BITS;
-}
 
 // What one rule build answers: the outcome, and how many stones it played on the way.
 struct Answer {
