@@ -34,7 +34,10 @@ std::unique_ptr<Board> middleGame() {
     return board;
 }
 
-void playAndRetract(benchmark::State& state) {
+// Plays each empty candidate cell of the middle game in turn with `play`, then takes it
+// back.
+template <typename Play>
+void runPlayAndRetract(benchmark::State& state, Play play) {
     const std::unique_ptr<Board> board = middleGame();
     std::vector<MoveCode> moves;
     for (const CellIndex cell : emptyCandidates(*board))
@@ -43,30 +46,24 @@ void playAndRetract(benchmark::State& state) {
     for (auto _ : state) {
         const MoveCode move = moves[next];
         next = next + 1 == moves.size() ? 0 : next + 1;
-        board->playMove(move);
+        play(*board, move);
         board->retractMove(move);
         benchmark::DoNotOptimize(board->current);
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+void playAndRetract(benchmark::State& state) {
+    runPlayAndRetract(state, [](Board& board, MoveCode move) { board.playMove(move); });
+}
 BENCHMARK(playAndRetract);
 
 // The search's way: push, apply after the hash probe, take back.
 void lazyPlayAndRetract(benchmark::State& state) {
-    const std::unique_ptr<Board> board = middleGame();
-    std::vector<MoveCode> moves;
-    for (const CellIndex cell : emptyCandidates(*board))
-        moves.push_back(cell | (board->ownToMove ? OWN_STONE_BITS : OPPONENT_STONE_BITS));
-    std::size_t next = 0;
-    for (auto _ : state) {
-        const MoveCode move = moves[next];
-        next = next + 1 == moves.size() ? 0 : next + 1;
-        board->pushPendingMove(move);
-        board->applyPendingMove();
-        board->retractMove(move);
-        benchmark::DoNotOptimize(board->current);
-    }
-    state.SetItemsProcessed(state.iterations());
+    runPlayAndRetract(state, [](Board& board, MoveCode move) {
+        board.pushPendingMove(move);
+        board.applyPendingMove();
+    });
 }
 BENCHMARK(lazyPlayAndRetract);
 

@@ -45,6 +45,18 @@ PatternCode codeAt(const Board& board, CellIndex cell, unsigned direction) {
     return patternCode(board.patternCache[cell][direction], patternSideOf(side));
 }
 
+// Renju: whether a stone of `side` there makes a double four, on one line or on two.
+template <CellState side>
+bool isDoubleFourPoint(const Board& board, CellIndex cell) {
+    unsigned fourLines = 0;
+    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
+        const PatternCode code = codeAt<side>(board, cell, d);
+        if (code == PATTERN_DOUBLE_FOUR_LINE) return true;
+        fourLines += code == PATTERN_FOUR || code == PATTERN_FOUR_PLUS || code == PATTERN_OPEN_FOUR;
+    }
+    return fourLines >= 2;
+}
+
 // The ThreatKind read by its two low bits: KIND_FOUR reads 2, KIND_THREE 3, and
 // KIND_NONE reads as KIND_FIVE.
 template <CellState side>

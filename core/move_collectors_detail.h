@@ -54,9 +54,6 @@ constexpr bool isThreeOfFourThree(std::uint32_t word) {
 constexpr bool isFourLevel(ThreatEntry entry) { return kindBitsOf(entry) <= KIND_FOUR; }
 
 constexpr bool isOpenThreeCode(PatternCode code) { return code == PATTERN_SPLIT_THREE || code == PATTERN_OPEN_THREE; }
-constexpr bool isFourCode(PatternCode code) {
-    return code == PATTERN_FOUR || code == PATTERN_FOUR_PLUS || code == PATTERN_OPEN_FOUR;
-}
 
 // The cell `distance` steps along `direction` from `cell`. Off an edge the arithmetic
 // borrows or carries into the other field and leaves an x or y of 20 or more, which
@@ -86,18 +83,6 @@ bool isFourLevelThreatCell(const Board& board, CellIndex cell) {
         if (threatCell(list.entries[i]) == cell && isFourLevel(list.entries[i])) return true;
     }
     return false;
-}
-
-// A stone of the side there would make fours on one line twice, or on two lines.
-template <CellState side>
-bool isDoubleFourPoint(const Board& board, CellIndex cell) {
-    unsigned fourLines = 0;
-    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
-        const PatternCode code = codeAt<side>(board, cell, d);
-        if (code == PATTERN_DOUBLE_FOUR_LINE) return true;
-        fourLines += isFourCode(code);
-    }
-    return fourLines >= 2;
 }
 
 // ---- Candidate cells -----------------------------------------------------------------------

@@ -44,19 +44,6 @@ bool hasForbiddenTrap(const Board& board) {
     return findForbiddenTrap<white, strict>(blackThreats.entries, end, board) != end;
 }
 
-// Renju: a black cell that is forbidden as a double four, where the black `side` has a
-// double-four line or fours on two lines.
-template <CellState side>
-bool isDoubleFourCell(const Board& board, CellIndex cell) {
-    int fours = 0;
-    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
-        const PatternCode code = codeAt<side>(board, cell, d);
-        if (code == PATTERN_DOUBLE_FOUR_LINE) return true;
-        fours += code == PATTERN_FOUR || code == PATTERN_FOUR_PLUS || code == PATTERN_OPEN_FOUR;
-    }
-    return fours >= 2;
-}
-
 template <CellState mover, CellState black>
 std::int32_t threatOutcomeOf(Board& board);
 
@@ -77,7 +64,7 @@ bool isStraightFourBlock(const Board& board, ThreatEntry entry) {
     constexpr CellState other = otherStone(mover);
     if (threatClass(entry) == CLASS_OPEN_FOUR) return true;
     if constexpr (IS_RENJU && other == black) {
-        return threatClass(entry) == CLASS_FORBIDDEN && isDoubleFourCell<other>(board, threatCell(entry));
+        return threatClass(entry) == CLASS_FORBIDDEN && isDoubleFourPoint<other>(board, threatCell(entry));
     }
     return false;
 }

@@ -72,24 +72,20 @@ std::int32_t clockLimit(bool given, std::int32_t valueMs, bool otherGiven) {
 
 }  // namespace
 
-void FrontEnd::placeOwnStone(std::int32_t x, std::int32_t y) {
-    const std::uint32_t ux = static_cast<std::uint32_t>(x);
-    const std::uint32_t uy = static_cast<std::uint32_t>(y);
-    if (!isEmptyBoardCell(*board, ux, uy)) {
-        replyMoveError("ERROR my move [", ux, uy);
-        return;
-    }
-    board->playMove(moveOf(cellIndexOf(ux, uy), OWN_STONE));
-}
+void FrontEnd::placeOwnStone(std::int32_t x, std::int32_t y) { placeStone(x, y, OWN_STONE, "ERROR my move ["); }
 
 void FrontEnd::placeOpponentStone(std::int32_t x, std::int32_t y) {
+    placeStone(x, y, OPPONENT_STONE, "ERROR opponent's move [");
+}
+
+void FrontEnd::placeStone(std::int32_t x, std::int32_t y, CellState stone, std::string_view errorText) {
     const std::uint32_t ux = static_cast<std::uint32_t>(x);
     const std::uint32_t uy = static_cast<std::uint32_t>(y);
     if (!isEmptyBoardCell(*board, ux, uy)) {
-        replyMoveError("ERROR opponent's move [", ux, uy);
+        replyMoveError(errorText, ux, uy);
         return;
     }
-    board->playMove(moveOf(cellIndexOf(ux, uy), OPPONENT_STONE));
+    board->playMove(moveOf(cellIndexOf(ux, uy), stone));
 }
 
 // The Board can only take back its last move, so any other stone is refused rather than

@@ -102,6 +102,8 @@ public:
     bool clockGiven() const { return turnLimitGiven || timeLeftGiven; }
 
 private:
+    // Places a stone on an empty board cell, else answers `errorText` with the cell.
+    void placeStone(std::int32_t x, std::int32_t y, CellState stone, std::string_view errorText);
     void handleAbout();
     void handleEnd();
     void reportResult();
