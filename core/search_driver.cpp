@@ -99,6 +99,8 @@ void LeadSearcher::driveSearch() {
             front.messageScoreChange(change.tag, scoreToText(change.from), scoreToText(change.to));
     }
     front.placeOwnStone(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    // The line count this search ran with; a command let in from now on may change it.
+    const std::uint64_t lineCount = searcherPool.pvLineCount;
     // Search mode ends before the reply goes out: a manager that answers the instant
     // it reads the move must not find its command refused.
     front.searching.exchange(0);
@@ -107,6 +109,9 @@ void LeadSearcher::driveSearch() {
         front.replyWithPrefix("MESSAGE ", formatInfoLines(own, finishedDepth, -SCORE_LIMIT, SCORE_LIMIT));
         front.replyMove(x, y);
     }
+    // Learning follows the reply, still under the lock: a query or a new database waits.
+    if (front.useDatabase != 0 && front.database != nullptr)
+        front.database->storeSearchResults(own, rootCandidates, iterationDepth, lineIndex, lineCount);
 }
 
 }  // namespace tarvex

@@ -116,6 +116,17 @@ RootCandidateList collectRootCandidates(const Board& board, Board& root, const S
     return candidates;
 }
 
+std::vector<MoveCode> collectDistinctRootMoves(const Board& board) {
+    ScoredMove scratch[ROOT_SCRATCH_CAPACITY];
+    RootCandidateList candidates;
+    appendRootCandidates(scratch, collectRootMoves(board, scratch, scratch + ROOT_SCRATCH_CAPACITY), SearchLimits {},
+                         candidates);
+    std::vector<MoveCode> moves;
+    moves.reserve(candidates.size());
+    for (const RootCandidate& candidate : candidates) moves.push_back(candidate.line.front());
+    return moves;
+}
+
 void SearcherPool::beginSearch(Board& root, const SearchLimits& limits, FrontEnd* frontEnd, std::uint32_t reportFlag) {
     LeadSearcher& lead = leadSearcher();
     lead.waitUntilIdle();

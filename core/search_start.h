@@ -2,6 +2,8 @@
 // wakes the lead searcher.
 #pragma once
 
+#include <vector>
+
 #include "core/board.h"
 #include "core/root_candidates.h"
 #include "core/search_limits.h"
@@ -17,5 +19,9 @@ class FrontEnd;
 // position (played on `root`, which ends as it began but for its node count).
 RootCandidateList collectRootCandidates(const Board& board, Board& root, const SearchLimits& limits,
                                         const FrontEnd* frontEnd);
+
+// The collectors' root moves of `board` alone, each cell once in the order first
+// collected: no block list, no fallback, no pre-filter. What a database query asks about.
+std::vector<MoveCode> collectDistinctRootMoves(const Board& board);
 
 }  // namespace tarvex

@@ -76,10 +76,9 @@ bool FrontEnd::dispatch(CommandId id, const std::string& line, const std::string
         case CommandId::EVAL:
         case CommandId::PARAMS:
         case CommandId::YXSWAP2STEP2: break;
-        // Swap2 and database queries are not in this program yet, so they are accepted
-        // silently.
-        case CommandId::SWAP2BOARD:
-        case CommandId::YXQUERYDATABASEALL: break;
+        case CommandId::YXQUERYDATABASEALL: queryDatabase(); break;
+        // Swap2 is not in this program yet, so it is accepted silently.
+        case CommandId::SWAP2BOARD: break;
     }
     return true;
 }

@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
     }
 
     tarvex::FrontEnd frontEnd(settings.commandsText);
+    if (!settings.databasePath.empty()) frontEnd.attachDatabase(settings.databasePath);
     tarvex::runCommandLoop(frontEnd);
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "core/search_params.h"
 #include "frontend/command_table.h"
 #include "frontend/command_line.h"
+#include "frontend/position_database.h"
 
 namespace tarvex {
 
@@ -37,6 +38,8 @@ public:
     // a handler reading a block of lines must then stop reading.
     std::string nextInputLine();
     bool inputEnded() const { return inputEnded_; }
+    // The last line nextInputLine gave, trimmed, in the letter case it was written in.
+    const std::string& lastOriginalLine() const { return lastOriginalLine_; }
 
     // Runs the handler of one classified line; false once the session has ended.
     bool dispatch(CommandId id, const std::string& line, const std::string& argument);
@@ -71,8 +74,15 @@ public:
     // One INFO setting (info_settings.cpp).
     void handleInfo(std::string_view argument);
 
+    // Saves the attached database (when it holds something new) and attaches the one
+    // at `path`, used exactly as given. A previous database that cannot be saved stays
+    // attached, unless its own file was unreadable. Problems are answered with "ERROR"
+    // lines. The caller holds searchResultLock when a search may still be finishing.
+    void attachDatabase(const std::string& path);
+
     // Settings and state, in the order the protocol introduces them.
     std::unique_ptr<Board> board = std::make_unique<Board>(20, 20);  // the root position
+    std::unique_ptr<PositionDatabase> database;                      // none until attached
     std::shared_ptr<LineQueue> lineQueue = std::make_shared<LineQueue>();
     std::int32_t timeoutTurn = 0;
     std::uint32_t timeoutMatch = 0;
@@ -109,6 +119,7 @@ private:
     void reportResult();
     void showEngineLimits();
     void readDatabasePath();
+    void queryDatabase();
 
     void handleStart(std::string_view argument, bool reply);
     void handleRectStart(std::string_view argument);
@@ -125,6 +136,7 @@ private:
 
     std::unique_ptr<InputReader> reader_;
     bool inputEnded_ = false;
+    std::string lastOriginalLine_;
 };
 
 // Takes, classifies, gates and dispatches input lines until the session ends.

@@ -99,9 +99,13 @@ void FrontEnd::handleInfo(std::string_view argument) {
     } else if (key == "SHOW_DETAIL") {
         showDetail = n > 0 ? 1 : 0;
     } else if (key == "USEDATABASE") {
-        // No database is ever attached yet, so there is nothing to save when it goes off.
+        // The lead searcher may still be storing the last search's records.
         const std::lock_guard guard(searchResultLock);
         useDatabase = n > 0 ? 1 : 0;
+        if (useDatabase == 0 && database != nullptr) {
+            const std::string error = database->saveIfConsistent();
+            if (!error.empty()) replyText(error);
+        }
     }
     // "RULE": the rule is fixed by the build.
 }
