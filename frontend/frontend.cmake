@@ -7,3 +7,13 @@ list(APPEND TARVEX_CORE_SOURCES
   frontend/database_commands.cpp
   frontend/position_database.cpp
   frontend/info_settings.cpp)
+
+# The database's measuring tools, run by hand: the Google Benchmark of loading, looking
+# up and saving, and the helper of bench/database_crash.sh.
+add_executable(database_tool bench/database_tool.cpp bench/database_records.cpp)
+target_link_libraries(database_tool PRIVATE tarvex_engine_f)
+find_package(benchmark QUIET)
+if(benchmark_FOUND)
+  add_executable(database_bench bench/database_bench.cpp bench/database_records.cpp)
+  target_link_libraries(database_bench PRIVATE tarvex_engine_f benchmark::benchmark)
+endif()
