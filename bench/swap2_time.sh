@@ -6,6 +6,10 @@
 #
 #   bench/swap2_time.sh [build folder] [rounds] [limits in ms...]
 #
+# Each engine first answers one untimed five-stone position, so that the figures show
+# the swap2 answers rather than the cost of a process's first search; set COLD=1 to
+# time from a fresh process instead.
+#
 # Run it on an otherwise idle machine: the figures are wall-clock times.
 set -euo pipefail
 
@@ -39,6 +43,13 @@ run_build() {
   coproc ENGINE { cd "$workdir" && exec "$OLDPWD/$engine" HASH_SIZE 65536; }
   local longest=0 longest_case="" line
   printf '%s\n' "INFO TIMEOUT_MATCH 100000000" "INFO TIME_LEFT 100000000" "INFO TIMEOUT_TURN $limit" >&"${ENGINE[1]}"
+  if [ "${COLD:-0}" != 1 ]; then
+    printf '%s\n' "START 15" SWAP2BOARD 7,7 8,8 7,9 6,8 9,9 DONE >&"${ENGINE[1]}"
+    while read -r -t $(( limit / 1000 + 10 )) line <&"${ENGINE[0]}"; do
+      line=${line%$'\r'}
+      is_answer "$line" && break
+    done
+  fi
   for (( round = 0; round < rounds; ++round )); do
     for position in "${positions[@]}"; do
       echo "START 15" >&"${ENGINE[1]}"

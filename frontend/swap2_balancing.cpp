@@ -168,6 +168,7 @@ MoveCode FrontEnd::findBalancingMove(const SearchLimits& limits, const TimeBudge
 
         lastPass = lead.rootCandidates;
         RootCandidateList kept = lastPass;
+        sortRootCandidates(kept.begin(), kept.end());
         const std::int32_t low = SWAP2_BALANCE_SCORE - SWAP2_WINDOW_SPAN / depth;
         const std::int32_t high = SWAP2_BALANCE_SCORE + SWAP2_WINDOW_SPAN / depth;
         std::erase_if(kept, [low, high](const RootCandidate& c) { return isOutsideWindow(low, high, c); });

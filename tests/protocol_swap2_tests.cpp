@@ -61,6 +61,33 @@ void expectLegal(const std::vector<Cell>& stones, std::set<Cell> taken, std::int
     }
 }
 
+// The stones hold these owners, as TAKEBACK names them when they are not the last
+// stone (1024 the engine's, 2048 the opponent's): an engine stone goes on a free cell
+// first.
+void expectOwners(ChildProgram& engine, const std::vector<std::pair<Cell, int>>& owners, std::set<Cell> taken) {
+    for (const auto& [cell, owner] : owners) taken.insert(cell);
+    Cell free {0, 0};
+    while (taken.count(free) != 0) ++free.second;
+    ASSERT_EQ(ask(engine, {"PLAY " + stoneLine(free)}), Lines {});
+    for (const auto& [cell, owner] : owners) {
+        EXPECT_EQ(ask(engine, {"TAKEBACK " + stoneLine(cell)}),
+                  Lines {"ERROR takeback move [" + stoneLine(cell) + "] = " + std::to_string(owner)});
+    }
+}
+
+// "SWAP", or a move of the engine's, or (`withBalancing`) the engine's fourth and the
+// opponent's fifth stone: on free cells, and on the board afterwards.
+void expectAnswer(ChildProgram& engine, const std::string& answer, const std::set<Cell>& taken, std::int64_t size,
+                  bool withBalancing) {
+    if (answer == "SWAP") return;
+    const auto one = stonesOf(answer, 1);
+    const auto two = withBalancing ? stonesOf(answer, 2) : std::nullopt;
+    ASSERT_TRUE(one || two) << answer;
+    expectLegal(one ? *one : *two, taken, size);
+    if (one) expectOwners(engine, {{(*one)[0], 1024}}, taken);
+    if (two) expectOwners(engine, {{(*two)[0], 1024}, {(*two)[1], 2048}}, taken);
+}
+
 struct Swap2Case {
     std::string program;  // its name ends in the rule's letter
     std::int64_t size;
@@ -69,8 +96,9 @@ struct Swap2Case {
 class Swap2Protocol : public ::testing::TestWithParam<Swap2Case> {};
 
 // A proposed opening is three free cells: sent back as the three stones, it is placed
-// without an error. Three stones are answered "SWAP", a move, or the fourth and the
-// fifth stone; five stones "SWAP" or a move.
+// without an error. Three stones are answered "SWAP", a move, or the fourth (the
+// engine's) and the fifth stone (the opponent's); five stones "SWAP" or a move. The
+// stones answered stay on the board.
 TEST_P(Swap2Protocol, AnswersEveryStoneCountLegally) {
     const auto [program, size] = GetParam();
     ChildProgram engine(engineWords(program));
@@ -82,24 +110,12 @@ TEST_P(Swap2Protocol, AnswersEveryStoneCountLegally) {
     ASSERT_TRUE(opening.has_value()) << proposal[0];
     expectLegal(*opening, {}, size);
 
-    const std::string three = answerOf(ask(engine, swap2Block(*opening)));
-    const std::set<Cell> openingCells(opening->begin(), opening->end());
-    if (three != "SWAP") {
-        const auto one = stonesOf(three, 1);
-        const auto two = stonesOf(three, 2);
-        ASSERT_TRUE(one || two) << three;
-        expectLegal(one ? *one : *two, openingCells, size);
-    }
+    expectAnswer(engine, answerOf(ask(engine, swap2Block(*opening))), {opening->begin(), opening->end()}, size, true);
 
     const std::int64_t c = size / 2;
     const std::vector<Cell> five {{c, c}, {c + 1, c + 1}, {c, c + 2}, {c - 1, c + 1}, {c + 2, c + 2}};
     ASSERT_EQ(ask(engine, {"START " + std::to_string(size)}), Lines {"OK"});
-    const std::string fiveAnswer = answerOf(ask(engine, swap2Block(five)));
-    if (fiveAnswer != "SWAP") {
-        const auto move = stonesOf(fiveAnswer, 1);
-        ASSERT_TRUE(move.has_value()) << fiveAnswer;
-        expectLegal(*move, std::set<Cell>(five.begin(), five.end()), size);
-    }
+    expectAnswer(engine, answerOf(ask(engine, swap2Block(five))), {five.begin(), five.end()}, size, false);
 }
 
 // Two or four stones get no answer, and stay on the board: the engine's own move there
@@ -126,6 +142,15 @@ INSTANTIATE_TEST_SUITE_P(BoardSizes, Swap2Protocol,
                              name.insert(name.begin(), param.param.program.back());
                              return name;
                          });
+
+// A clock long enough for the balancing passes (the short ones above seldom leave time
+// for one): the two stones answered are the engine's fourth and the opponent's fifth.
+TEST(Swap2Protocol, BalancingStonesAreTheEnginesFourthAndTheOpponentsFifth) {
+    ChildProgram engine(engineWords(ENGINE_F));
+    ASSERT_EQ(ask(engine, {"START 9", "INFO TIMEOUT_TURN 1000"}), Lines {"OK"});
+    const std::vector<Cell> opening {{4, 4}, {5, 5}, {4, 5}};
+    expectAnswer(engine, answerOf(ask(engine, swap2Block(opening))), {opening.begin(), opening.end()}, 9, true);
+}
 
 // A line of the block that is not two numbers ends the command: the rest of the block
 // is read as commands.
@@ -157,11 +182,7 @@ TEST(Swap2Protocol, RefusedStonesStillCountAsLines) {
         EXPECT_EQ(Lines(replies.begin(), replies.begin() + static_cast<std::ptrdiff_t>(c.errors.size())), c.errors);
         const std::string answer =
             answerOf(Lines(replies.begin() + static_cast<std::ptrdiff_t>(c.errors.size()), replies.end()));
-        if (answer == "SWAP") continue;
-        const auto one = stonesOf(answer, 1);
-        const auto two = stonesOf(answer, 2);
-        ASSERT_TRUE(one || two) << answer;
-        expectLegal(one ? *one : *two, c.placed, 15);
+        expectAnswer(engine, answer, c.placed, 15, true);
     }
 }
 
