@@ -3,6 +3,7 @@
 #include "frontend/swap2.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "common/text.h"

@@ -2,6 +2,7 @@
 // openings, the layout test and the draw of the fourth stone, and the balancing choice.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,13 +95,13 @@ TEST_F(Swap2Board, EveryProposalIsThreeEmptyCellsOfTheBoard) {
         {5, 5, 4, cells({{2, 2}, {1, 1}, {1, 2}})},
     };
     for (const auto& c : cases) {
-        Board board(c.xBound, c.yBound);
-        EXPECT_EQ(chooseOpening(board, c.value), c.stones) << c.xBound << "x" << c.yBound << " " << c.value;
+        const auto board = std::make_unique<Board>(c.xBound, c.yBound);
+        EXPECT_EQ(chooseOpening(*board, c.value), c.stones) << c.xBound << "x" << c.yBound << " " << c.value;
     }
     // A stone in the way of the opening picked: the next one.
-    Board board(15, 15);
-    board.playMove(cellIndexOf(10, 7) | OPPONENT_STONE_BITS);
-    EXPECT_EQ(chooseOpening(board, 2), cells({{7, 13}, {10, 14}, {13, 13}}));
+    const auto board = std::make_unique<Board>(15, 15);
+    board->playMove(cellIndexOf(10, 7) | OPPONENT_STONE_BITS);
+    EXPECT_EQ(chooseOpening(*board, 2), cells({{7, 13}, {10, 14}, {13, 13}}));
 }
 
 OpeningLayout layoutOf(std::vector<CellIndex> stones) { return describeOpening(stones, 15, 15); }
@@ -158,9 +159,9 @@ TEST_F(Swap2Board, DrawnFourthStonesAreFreshEmptyCellsOfTheAreaThatFitTheLayout)
 }
 
 TEST_F(Swap2Board, NothingIsDrawnWhereNoCellMayBe) {
-    Board board(15, 15);
-    board.addBoundingBoxArea();  // an empty board has no candidate area
-    EXPECT_EQ(drawBalancingCell(board, OpeningLayout {}, CellSet {}), std::nullopt);
+    const auto board = std::make_unique<Board>(15, 15);
+    board->addBoundingBoxArea();  // an empty board has no candidate area
+    EXPECT_EQ(drawBalancingCell(*board, OpeningLayout {}, CellSet {}), std::nullopt);
 }
 
 TEST_F(Swap2Board, ThirdLayoutDrawsBetweenTheStones) {
