@@ -98,7 +98,8 @@ class Swap2Protocol : public ::testing::TestWithParam<Swap2Case> {};
 // A proposed opening is three free cells: sent back as the three stones, it is placed
 // without an error. Three stones are answered "SWAP", a move, or the fourth (the
 // engine's) and the fifth stone (the opponent's); five stones "SWAP" or a move. The
-// stones answered stay on the board.
+// stones answered stay on the board. Two or four stones get no answer, and stay on the
+// board too: the engine's own move there is refused.
 TEST_P(Swap2Protocol, AnswersEveryStoneCountLegally) {
     const auto [program, size] = GetParam();
     ChildProgram engine(engineWords(program));
@@ -116,18 +117,11 @@ TEST_P(Swap2Protocol, AnswersEveryStoneCountLegally) {
     const std::vector<Cell> five {{c, c}, {c + 1, c + 1}, {c, c + 2}, {c - 1, c + 1}, {c + 2, c + 2}};
     ASSERT_EQ(ask(engine, {"START " + std::to_string(size)}), Lines {"OK"});
     expectAnswer(engine, answerOf(ask(engine, swap2Block(five))), {five.begin(), five.end()}, size, false);
-}
 
-// Two or four stones get no answer, and stay on the board: the engine's own move there
-// is refused.
-TEST_P(Swap2Protocol, OtherStoneCountsAreAnsweredByNothing) {
-    const auto [program, size] = GetParam();
-    ChildProgram engine(engineWords(program));
-    const std::int64_t c = size / 2;
-    for (const std::vector<Cell>& stones : {std::vector<Cell> {{c, c}, {c, c + 1}},
-                                            std::vector<Cell> {{c, c}, {c, c + 1}, {c + 1, c}, {c + 1, c + 1}}}) {
+    for (const std::size_t count : {2, 4}) {
+        const std::vector<Cell> stones(five.begin(), five.begin() + static_cast<std::ptrdiff_t>(count));
         ASSERT_EQ(ask(engine, {"START " + std::to_string(size)}), Lines {"OK"});
-        EXPECT_EQ(ask(engine, swap2Block(stones)), Lines {});
+        EXPECT_EQ(ask(engine, swap2Block(stones)), Lines {}) << count;
         EXPECT_EQ(ask(engine, {"PLAY " + stoneLine(stones.back())}),
                   Lines {"ERROR my move [" + stoneLine(stones.back()) + "]"});
     }
@@ -174,9 +168,10 @@ TEST(Swap2Protocol, RefusedStonesStillCountAsLines) {
         {{{7, 7}, {7, 7}, {30, 30}}, {"ERROR my move [7,7]", "ERROR my move [30,30]"}, {{7, 7}}},
         {{{7, 7}, {8, 8}, {8, 8}}, {"ERROR opponent's move [8,8]"}, {{7, 7}, {8, 8}}},
     };
+    ChildProgram engine(engineWords(ENGINE_R));
+    ASSERT_EQ(ask(engine, {"INFO TIMEOUT_TURN 200"}), Lines {});
     for (const auto& c : cases) {
-        ChildProgram engine(engineWords(ENGINE_R));
-        ASSERT_EQ(ask(engine, {"START 15", "INFO TIMEOUT_TURN 200"}), Lines {"OK"});
+        ASSERT_EQ(ask(engine, {"START 15"}), Lines {"OK"});
         const Lines replies = ask(engine, swap2Block(c.lines));
         ASSERT_GT(replies.size(), c.errors.size());
         EXPECT_EQ(Lines(replies.begin(), replies.begin() + static_cast<std::ptrdiff_t>(c.errors.size())), c.errors);
