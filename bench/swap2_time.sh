@@ -2,7 +2,8 @@
 # How long the engine takes to answer SWAP2BOARD under a turn time limit on 15 x 15.
 # For each rule build and each limit it sends a set of swap2 positions (no stone, three
 # stones, five stones), each on a fresh board, times each answer from the DONE line to
-# the answer line, and prints the longest answer beside the limit.
+# the answer line, and prints the longest answer beside the limit, then the longest for
+# each stone count.
 #
 #   bench/swap2_time.sh [build folder] [rounds] [limits in ms...]
 #
@@ -42,6 +43,7 @@ run_build() {
   workdir=$(mktemp -d)
   coproc ENGINE { cd "$workdir" && exec "$OLDPWD/$engine" HASH_SIZE 65536; }
   local longest=0 longest_case="" line
+  local -A longest_by_count=([0]=0 [3]=0 [5]=0)
   printf '%s\n' "INFO TIMEOUT_MATCH 100000000" "INFO TIME_LEFT 100000000" "INFO TIMEOUT_TURN $limit" >&"${ENGINE[1]}"
   if [ "${COLD:-0}" != 1 ]; then
     printf '%s\n' "START 15" SWAP2BOARD 7,7 8,8 7,9 6,8 9,9 DONE >&"${ENGINE[1]}"
@@ -64,6 +66,9 @@ run_build() {
         if is_answer "$line"; then answer=$line; break; fi
       done
       local took=$(( $(now_ms) - start ))
+      local -a stones=($position)
+      local count=${#stones[@]}
+      [ "$took" -gt "${longest_by_count[$count]}" ] && longest_by_count[$count]=$took
       if [ "$took" -gt "$longest" ]; then longest=$took; longest_case="[${position:-no stone}] -> ${answer:-none}"; fi
     done
   done
@@ -72,6 +77,8 @@ run_build() {
   rm -rf "$workdir"
   printf '%-8s limit %6d ms   longest answer %6d ms   over the limit %+6d ms   %s\n' "tarvex_$rule" "$limit" \
     "$longest" $(( longest - limit )) "$longest_case"
+  printf '%-8s   by stone count: 0 -> %d ms, 3 -> %d ms, 5 -> %d ms\n' "" "${longest_by_count[0]}" \
+    "${longest_by_count[3]}" "${longest_by_count[5]}"
 }
 
 for rule in f s r; do
