@@ -54,14 +54,6 @@ void selectSideOfFirstStone(Board& board, std::uint32_t x, std::uint32_t y, std:
     if (board.moveCount == board.wallCount && isEmptyBoardCell(board, x, y)) board.selectBlackSide(stoneBits);
 }
 
-// Forgets the earlier results behind the score-change messages: a new game begins.
-void resetScoreHistory() {
-    LeadSearcher& lead = searcherPool.leadSearcher();
-    lead.winAnnounced = 0;
-    lead.peakScore = -SCORE_LIMIT;
-    lead.priorScore = -SCORE_LIMIT;
-}
-
 // What one clock allows a search: its value less the margin, not below 0. A clock the
 // manager never gave bounds nothing when the other one was given; with neither, both
 // are 0 and the depth limit rules.
@@ -71,6 +63,13 @@ std::int32_t clockLimit(bool given, std::int32_t valueMs, bool otherGiven) {
 }
 
 }  // namespace
+
+void resetScoreHistory() {
+    LeadSearcher& lead = searcherPool.leadSearcher();
+    lead.winAnnounced = 0;
+    lead.peakScore = -SCORE_LIMIT;
+    lead.priorScore = -SCORE_LIMIT;
+}
 
 void FrontEnd::placeOwnStone(std::int32_t x, std::int32_t y) { placeStone(x, y, OWN_STONE, "ERROR my move ["); }
 
@@ -303,17 +302,22 @@ void FrontEnd::showForbiddenPoints() {
 // A clock the manager gave bounds the search whatever its value, down to the shortest
 // search that still answers; the depth limit applies only when no clock was ever given.
 void FrontEnd::beginMoveSearch() {
+    SearchLimits limits = clockLimits(steadyClockMs());
+    limits.incrementMs = timeIncrement;
+    limits.depthLimit = clockGiven() ? 0 : maxDepth;
+    limits.nodeLimit = maxNode;
+    searcherPool.beginSearch(*board, limits, this, 1);
+}
+
+SearchLimits FrontEnd::clockLimits(std::int64_t startMs) const {
     SearchLimits limits;
     limits.blockedCells = blockList;
     limits.timeLeftMs = clockLimit(timeLeftGiven, timeLeft, turnLimitGiven);
     limits.turnLimitMs = clockLimit(turnLimitGiven, timeoutTurn, timeLeftGiven);
-    limits.incrementMs = timeIncrement;
     limits.safetyMarginMs = static_cast<std::int32_t>(timeoutMatch >> 10);
-    limits.depthLimit = clockGiven() ? 0 : maxDepth;
-    limits.nodeLimit = maxNode;
     limits.cellCount = static_cast<std::int32_t>(board->xBound * board->yBound);
-    limits.startMs = steadyClockMs();
-    searcherPool.beginSearch(*board, limits, this, 1);
+    limits.startMs = startMs;
+    return limits;
 }
 
 }  // namespace tarvex

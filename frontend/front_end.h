@@ -14,7 +14,9 @@
 #include "common/line_queue.h"
 #include "core/board.h"
 #include "core/build_rule.h"
+#include "core/search_limits.h"
 #include "core/search_params.h"
+#include "core/time_budget.h"
 #include "frontend/command_table.h"
 #include "frontend/command_line.h"
 #include "frontend/position_database.h"
@@ -70,6 +72,9 @@ public:
     // Starts a search of the root Board within the INFO settings and the block list; the
     // lead searcher answers the move when it ends.
     void beginMoveSearch();
+    // The limits every search of a command starts from: the block list, the clocks the
+    // manager gave less their margin, the board's cells, and the clock's start.
+    SearchLimits clockLimits(std::int64_t startMs) const;
 
     // One INFO setting (info_settings.cpp).
     void handleInfo(std::string_view argument);
@@ -134,10 +139,25 @@ private:
     void readBlockList(bool add);
     void showForbiddenPoints();
 
+    // Swap2 opening play (swap2.cpp, swap2_balancing.cpp).
+    void handleSwap2Board();
+    void proposeOpening();
+    void answerThreeStones(const std::vector<CellIndex>& placed, std::int64_t startMs);
+    void answerFiveStones(std::int64_t startMs);
+    std::int64_t searchOnce(const SearchLimits& limits);
+    void takeBackSearchMove(std::uint64_t movesBefore, std::uint8_t sideToMove);
+    bool answerWithBalancingStones(const std::vector<CellIndex>& placed, const SearchLimits& limits,
+                                   const TimeBudget& answerBudget);
+    MoveCode findBalancingMove(const SearchLimits& limits, const TimeBudget& answerBudget);
+
     std::unique_ptr<InputReader> reader_;
     bool inputEnded_ = false;
     std::string lastOriginalLine_;
 };
+
+// Forgets the lead searcher's earlier results behind the score-change messages: a new
+// game begins.
+void resetScoreHistory();
 
 // Takes, classifies, gates and dispatches input lines until the session ends.
 void runCommandLoop(FrontEnd& frontEnd);

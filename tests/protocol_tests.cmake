@@ -12,3 +12,7 @@ target_include_directories(self_play_tests PRIVATE ${PROJECT_SOURCE_DIR})
 add_executable(self_play ${PROJECT_SOURCE_DIR}/bench/self_play.cpp ${PROJECT_SOURCE_DIR}/bench/self_play_game.cpp)
 target_include_directories(self_play PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(self_play PRIVATE tarvex_test_support)
+
+# Swap2 opening play: its pieces alone in each rule build, and end to end.
+tarvex_add_rule_test(swap2_tests swap2_tests.cpp board_diagram.cpp)
+tarvex_add_test(protocol_swap2_tests THREADED protocol_swap2_tests.cpp)
