@@ -12,3 +12,7 @@ target_include_directories(self_play_tests PRIVATE ${PROJECT_SOURCE_DIR})
 add_executable(self_play ${PROJECT_SOURCE_DIR}/bench/self_play.cpp ${PROJECT_SOURCE_DIR}/bench/self_play_game.cpp)
 target_include_directories(self_play PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(self_play PRIVATE tarvex_test_support)
+
+# Answer times as a manager sees them; run by hand (see bench/answer_times.cpp).
+add_executable(answer_times ${PROJECT_SOURCE_DIR}/bench/answer_times.cpp)
+target_link_libraries(answer_times PRIVATE tarvex_test_support)
