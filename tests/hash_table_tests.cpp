@@ -88,7 +88,18 @@ TEST(HashTable, SetSizeTakesAnEmptyAlignedTable) {
     }
 }
 
-TEST(HashTable, SameBucketCountKeepsEntriesAndANewOneEmptiesTheTable) {
+// The smallest budget whose table the machine cannot hold, if there is one.
+std::optional<std::uint64_t> budgetBeyondPhysicalMemory() {
+    const std::uint64_t physical = physicalMemoryBytes();
+    for (int shift = 8; shift <= 31; ++shift) {
+        if ((std::uint64_t {32} << shift) > physical) return (std::uint64_t {64} << shift) + RESERVE;
+    }
+    return std::nullopt;
+}
+
+// A budget beyond every table or beyond the machine is refused, also before the first
+// table; like a budget of the same bucket count it keeps the table and its entries.
+TEST(HashTable, SameBucketCountOrARefusedBudgetKeepsEntriesAndANewCountEmptiesTheTable) {
     HashTable table;
     ASSERT_TRUE(table.setSize(16'384));
     bool found = false;
@@ -96,6 +107,12 @@ TEST(HashTable, SameBucketCountKeepsEntriesAndANewOneEmptiesTheTable) {
     entry->keyHigh = 99;
     entry->move = 0x456;
 
+    std::vector<std::uint64_t> refused = {LARGEST_BUDGET + RESERVE + 1, static_cast<std::uint64_t>(-5120)};
+    if (const std::optional<std::uint64_t> beyond = budgetBeyondPhysicalMemory()) refused.push_back(*beyond);
+    for (const std::uint64_t budget : refused) {
+        EXPECT_FALSE(HashTable().setSize(budget)) << budget;
+        EXPECT_FALSE(table.setSize(budget)) << budget;
+    }
     ASSERT_TRUE(table.setSize(1));  // 256 buckets again
     ASSERT_EQ(table.bucketCount, 256u);
     entry = table.findSlot(key(99, 5), found);
@@ -275,36 +292,6 @@ TEST(HashTable, ThreatResultDepth) {
         EXPECT_EQ(entry.depth, c.byte) << c.searchDepth;
         EXPECT_TRUE(entry.servesDepth(c.deepestServed)) << c.searchDepth;
         EXPECT_FALSE(entry.servesDepth(c.deepestServed + 1)) << c.searchDepth;
-    }
-}
-
-// The smallest budget whose table the machine cannot hold, if there is one.
-std::optional<std::uint64_t> budgetBeyondPhysicalMemory() {
-    const std::uint64_t physical = physicalMemoryBytes();
-    for (int shift = 8; shift <= 31; ++shift) {
-        if ((std::uint64_t {32} << shift) > physical) return (std::uint64_t {64} << shift) + RESERVE;
-    }
-    return std::nullopt;
-}
-
-// A budget beyond every table or beyond the machine is refused; a table already there
-// keeps its size and its entries.
-TEST(HashTable, RefusedBudgetKeepsThePresentTable) {
-    std::vector<std::uint64_t> budgets = {LARGEST_BUDGET + RESERVE + 1, static_cast<std::uint64_t>(-5120)};
-    if (const std::optional<std::uint64_t> beyond = budgetBeyondPhysicalMemory()) budgets.push_back(*beyond);
-    for (const std::uint64_t budget : budgets) {
-        EXPECT_FALSE(HashTable().setSize(budget)) << budget;
-        HashTable table;
-        ASSERT_TRUE(table.setSize(16'384));
-        bool found = false;
-        HashEntry* entry = table.findSlot(key(99, 5), found);
-        entry->keyHigh = 99;
-        entry->move = 0x456;
-        EXPECT_FALSE(table.setSize(budget)) << budget;
-        EXPECT_EQ(table.bucketCount, 256u) << budget;
-        entry = table.findSlot(key(99, 5), found);
-        EXPECT_TRUE(found) << budget;
-        EXPECT_EQ(entry->move, 0x456u) << budget;
     }
 }
 
