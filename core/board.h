@@ -234,11 +234,15 @@ struct alignas(64) Board {
     std::int32_t cellWeight[CELL_CAPACITY];  // positional weight; 0 outside the board
 
     // Construction and set-up (board_setup.cpp). Callers pass bounds of 5 to 20 and
-    // allocate the Board on the heap: it is several megabytes.
+    // allocate the Board on the heap: it is several megabytes. Neither construction nor
+    // reset touches the ply stack beyond its first state: each push sets its own ply up.
     Board(std::uint32_t xBound, std::uint32_t yBound);
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
 
+    // Gives the Board new bounds: it becomes what a new Board of that size would be, but
+    // keeps its memory, so that a long-lived Board costs no fresh pages on a new size.
+    void resize(std::uint32_t xBound, std::uint32_t yBound);
     void reset();
     void buildLines();
     void computeCellWeights();
@@ -355,6 +359,7 @@ struct alignas(64) Board {
                                           ScoredMove* outEnd) const;
 
 private:
+    void clearOutsideBounds();
     template <CellState stone, CellState black>
     void applyStone(MoveCode move);
     void pushPly();

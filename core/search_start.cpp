@@ -137,10 +137,9 @@ void SearcherPool::beginSearch(Board& root, const SearchLimits& limits, FrontEnd
     searchLimits = limits;
 
     for (const SearcherPointer& searcher : searchers) {
-        if (searcher->board->xBound != root.xBound || searcher->board->yBound != root.yBound) {
-            searcher->board = std::make_unique<Board>(root.xBound, root.yBound);
-        }
-        searcher->board->copyFromRoot(root, searcher.get());
+        Board& copy = *searcher->board;
+        if (copy.xBound != root.xBound || copy.yBound != root.yBound) copy.resize(root.xBound, root.yBound);
+        copy.copyFromRoot(root, searcher.get());
     }
 
     const RootCandidateList candidates = collectRootCandidates(*lead.board, root, limits, frontEnd);

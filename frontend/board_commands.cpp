@@ -110,9 +110,8 @@ void FrontEnd::takeBackStone(std::int32_t x, std::int32_t y, std::uint32_t stone
 void FrontEnd::resizeBoard(std::uint32_t width, std::uint32_t height, bool reply) {
     boardWidth = width;
     boardHeight = height;
-    const std::uint32_t guiMode = board->guiMode;
-    board = std::make_unique<Board>(width, height);
-    board->guiMode = guiMode;
+    // The same Board for the whole run: a new one would cost its pages afresh.
+    board->resize(width, height);
     if (reply) replyText("OK");
 }
 

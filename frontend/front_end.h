@@ -58,6 +58,8 @@ public:
     void messageScoreChange(std::string_view tag, std::string_view oldText, std::string_view newText);
     // "MESSAGE INFO HASH_SIZE " and the byte count.
     void messageHashSize(std::uint64_t bytes);
+    // The "ERROR" reply to a memory setting that no table can honour; names the key.
+    void replyMemoryError(std::string_view key, std::uint64_t bytes);
 
     // Stones on the root Board (board_commands.cpp). Each refuses, with its error reply,
     // a cell off the board or not empty (placing) or not the last stone (taking back),

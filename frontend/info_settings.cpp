@@ -47,6 +47,11 @@ void waitForSearcher() { searcherPool.leadSearcher().waitUntilIdle(); }
 
 void FrontEnd::messageHashSize(std::uint64_t bytes) { replyText("MESSAGE INFO HASH_SIZE " + std::to_string(bytes)); }
 
+void FrontEnd::replyMemoryError(std::string_view key, std::uint64_t bytes) {
+    replyText("ERROR INFO " + std::string(key) + " " + std::to_string(bytes)
+              + ": no hash table of that budget fits in this machine; the present table stays");
+}
+
 void FrontEnd::handleInfo(std::string_view argument) {
     std::string value;
     const std::string_view key = classifyInfoKey(argument, value);
@@ -69,9 +74,13 @@ void FrontEnd::handleInfo(std::string_view argument) {
         gameType = low32(n);
     } else if (key == "MAX_MEMORY") {
         if (n < 0) return;
-        maxMemory = n == 0 ? DEFAULT_MEMORY_BYTES : static_cast<std::uint64_t>(n);
+        const std::uint64_t budget = n == 0 ? DEFAULT_MEMORY_BYTES : static_cast<std::uint64_t>(n);
         waitForSearcher();
-        hashTable.setSize(maxMemory);
+        if (!hashTable.setSize(budget)) {
+            replyMemoryError("MAX_MEMORY", budget);
+            return;
+        }
+        maxMemory = budget;
     } else if (key == "PARAMS") {
         searchParams.parseBitString(value.c_str());
     } else if (key == "MATCH_MODE") {
@@ -85,7 +94,10 @@ void FrontEnd::handleInfo(std::string_view argument) {
     } else if (key == "HASH_SIZE") {
         const std::uint64_t kib = std::clamp(low32(n), HASH_SIZE_MIN_KIB, HASH_SIZE_MAX_KIB);
         waitForSearcher();
-        hashTable.setSize(kib * 1024);
+        if (!hashTable.setSize(kib * 1024)) {
+            replyMemoryError("HASH_SIZE", kib * 1024);
+            return;
+        }
         messageHashSize(kib * 1024);
     } else if (key == "CAUTION_FACTOR") {
         const std::uint64_t factor = static_cast<std::uint64_t>(n);

@@ -16,3 +16,7 @@ target_link_libraries(self_play PRIVATE tarvex_test_support)
 # Swap2 opening play: its pieces alone in each rule build, and end to end.
 tarvex_add_rule_test(swap2_tests swap2_tests.cpp board_diagram.cpp)
 tarvex_add_test(protocol_swap2_tests THREADED protocol_swap2_tests.cpp)
+
+# Answer times as a manager sees them; run by hand (see bench/answer_times.cpp).
+add_executable(answer_times ${PROJECT_SOURCE_DIR}/bench/answer_times.cpp)
+target_link_libraries(answer_times PRIVATE tarvex_test_support)
