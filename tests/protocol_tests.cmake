@@ -14,3 +14,14 @@ add_executable(self_play ${PROJECT_SOURCE_DIR}/bench/self_play.cpp ${PROJECT_SOU
 target_include_directories(self_play PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(self_play PRIVATE tarvex_test_support)
 
+# The protocol fuzzer, run by hand for long runs (see tests/fuzz/protocol_fuzzer.cpp); its
+# own Renju Board judges forbidden cells. CI runs a short smoke against every program,
+# for crashes, sanitizer reports, hangs and illegal moves; its answer-time allowance is
+# wide, since the sanitizer builds and small CI machines run slower than their clocks.
+add_executable(protocol_fuzzer ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/protocol_fuzzer.cpp)
+target_link_libraries(protocol_fuzzer PRIVATE tarvex_engine_r tarvex_test_support)
+add_dependencies(protocol_fuzzer tarvex)
+add_test(NAME protocol_fuzzer_smoke
+         COMMAND protocol_fuzzer --folder $<TARGET_FILE_DIR:tarvex_f> --program tarvex_f,tarvex_s,tarvex_r,tarvex
+                 --seconds 20 --grace-ms 5000 --findings ${CMAKE_CURRENT_BINARY_DIR}/protocol_fuzzer_findings)
+set_tests_properties(protocol_fuzzer_smoke PROPERTIES LABELS unit TIMEOUT 120)
