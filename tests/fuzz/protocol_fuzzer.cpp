@@ -512,11 +512,14 @@ private:
                     break;
                 }
                 replies_ += *line + "\n";
+                if (line->starts_with("MESSAGE depth ")) moveOwed_ = true;
                 if (*line == "UNKNOWN " + marker) {
                     echoed = true;
-                    // The move and the echo may cross: the search mode ends before the move
-                    // is written.
-                    if (!searchPending_) break;
+                    // The move and the echo may cross: the search mode ends before the
+                    // search-info line and the move are written.
+                    if (searchPending_ || moveOwed_) continue;
+                    if (!maybeSearch_) break;
+                    deadline = std::min(deadline, Clock::now() + 500ms);
                     continue;
                 }
                 if (line->find(marker + " IN SEARCH MODE") != std::string::npos) {
@@ -529,13 +532,14 @@ private:
                     if (echoed || refused) break;
                 }
             }
-            if (echoed && !searchPending_) {
+            if (echoed && !searchPending_ && !moveOwed_) {
                 maybeSearch_ = false;
                 return;
             }
             if (searchPending_ && Clock::now() >= deadline)
                 return finding("no answer within the turn limit plus 1 s");
             if (!refused && !echoed && attempt >= 1) return finding("hang: no reply to the marker line");
+            if (moveOwed_ && attempt >= 2) return finding("no move after its search-info line");
         }
     }
 
@@ -553,13 +557,15 @@ private:
 
     void judgeMove(const std::string& line) {
         ++totals_.moves;
+        const bool owed = moveOwed_;
+        moveOwed_ = false;
         const auto elapsed = Clock::now() - searchStart_;
         if ((searchPending_ || maybeSearch_) && elapsed > std::chrono::milliseconds(turnLimitMs_) + ANSWER_GRACE) {
             finding("late answer " + line + " after " +
                     std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()) + " ms");
         }
         if (!searchPending_) {
-            if (!maybeSearch_) finding("a move nobody asked for: " + line);
+            if (!maybeSearch_ && !owed) finding("a move nobody asked for: " + line);
             maybeSearch_ = false;
             return;
         }
@@ -610,6 +616,7 @@ private:
     std::int64_t turnLimitMs_ = 100;
     bool searchPending_ = false;  // a search surely runs and owes a move
     bool maybeSearch_ = false;    // a mutated line may have started one
+    bool moveOwed_ = false;       // a search-info line came, its move not yet
     Clock::time_point searchStart_ = Clock::now();
     bool ended_ = false;
     bool inputGone_ = false;
