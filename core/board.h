@@ -363,6 +363,10 @@ private:
     template <CellState stone, CellState black>
     void applyStone(MoveCode move);
     void pushPly();
+    // Standard and Renju: a stone of an exact five that the stone at `cell` lengthened
+    // loses its five-made code, and the take-back gives it back; see board_moves.cpp.
+    std::uint32_t* rereadLengthenedFives(CellIndex cell, std::uint32_t stoneBits, std::uint32_t* cursor);
+    void rereadStonesAfterTakeBack(CellIndex cell, std::uint32_t stoneBits);
     void rebuildClassesAndThreats();
     template <CellState black>
     void rebuildClassesAndThreatsFor();

@@ -9,6 +9,7 @@
 #include "common/log.h"
 #include "core/search_driver.h"
 #include "core/search_limits.h"
+#include "core/search_start.h"
 #include "core/searcher_pool.h"
 #include "core/time_budget.h"
 #include "frontend/front_end.h"
@@ -75,7 +76,7 @@ void LeadSearcher::driveSearch() {
     }
 
     if (rootCandidates.empty()) {
-        appendRootCandidate(rootCandidates, 0);
+        appendRootCandidate(rootCandidates, lastResortMove(own, searchLimits));
     } else {
         deepenSearch();
     }

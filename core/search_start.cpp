@@ -127,6 +127,28 @@ std::vector<MoveCode> collectDistinctRootMoves(const Board& board) {
     return moves;
 }
 
+MoveCode lastResortMove(const Board& board, const SearchLimits& limits) {
+    const CellState mover = board.ownToMove ? OWN_STONE : OPPONENT_STONE;
+    MoveCode best = 0;
+    int bestRank = -1;
+    for (std::uint32_t x = 0; x < board.xBound; ++x) {
+        for (std::uint32_t y = 0; y < board.yBound; ++y) {
+            const CellIndex cell = cellIndexOf(x, y);
+            if (board.cellAt[cell] != EMPTY_CELL) continue;
+            const bool forbidden = (mover == OWN_STONE ? classAt<OWN_STONE>(board, cell)
+                                                       : classAt<OPPONENT_STONE>(board, cell)) == CLASS_FORBIDDEN;
+            const bool blocked = std::find(limits.blockedCells.begin(), limits.blockedCells.end(), cell)
+                                 != limits.blockedCells.end();
+            const int rank = 2 * !forbidden + !blocked;
+            if (rank > bestRank) {
+                bestRank = rank;
+                best = moveOf(cell, mover);
+            }
+        }
+    }
+    return best;
+}
+
 void SearcherPool::beginSearch(Board& root, const SearchLimits& limits, FrontEnd* frontEnd, std::uint32_t reportFlag) {
     LeadSearcher& lead = leadSearcher();
     lead.waitUntilIdle();

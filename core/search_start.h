@@ -24,4 +24,10 @@ RootCandidateList collectRootCandidates(const Board& board, Board& root, const S
 // collected: no block list, no fallback, no pre-filter. What a database query asks about.
 std::vector<MoveCode> collectDistinctRootMoves(const Board& board);
 
+// The answer when there is no root candidate (a five stands on the board, or every cell
+// left is forbidden or blocked for the mover): while an empty cell exists, one of them,
+// preferring cells the mover may play and then cells not blocked, first in x then y
+// order; 0 on a full board.
+MoveCode lastResortMove(const Board& board, const SearchLimits& limits);
+
 }  // namespace tarvex

@@ -300,7 +300,10 @@ void FrontEnd::showForbiddenPoints() {
 
 // A clock the manager gave bounds the search whatever its value, down to the shortest
 // search that still answers; the depth limit applies only when no clock was ever given.
+// The answer is always the engine's own stone, so the search is for its side whatever the
+// last stone was (after "PLAY", a refused "TURN" or a block cut short after an own stone).
 void FrontEnd::beginMoveSearch() {
+    board->ownToMove = 1;
     SearchLimits limits = clockLimits(steadyClockMs());
     limits.incrementMs = timeIncrement;
     limits.depthLimit = clockGiven() ? 0 : maxDepth;

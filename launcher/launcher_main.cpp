@@ -43,7 +43,8 @@ int runLauncher(const std::string& launcherPath) {
     if (opening.end == OpeningEnd::EndOfInput) return 0;
 
     const std::string engineProgram = enginePath(launcherPath, ruleSuffix(opening.ruleNumber));
-    const auto engine = std::make_shared<ChildProcess>(engineArguments(engineProgram, opening.pendingCommands));
+    const EngineStart start = engineStart(engineProgram, opening.lines);
+    const auto engine = std::make_shared<ChildProcess>(start.arguments);
     if (!engine->started()) {
         writeOutputLine("ERROR cannot start the engine program " + engineProgram + ": " +
                         std::strerror(engine->startError()));
@@ -53,10 +54,13 @@ int runLauncher(const std::string& launcherPath) {
     if (opening.end == OpeningEnd::GameEnded) {
         // The engine has END among its opening commands: nothing is left to relay.
         engine->startRelay({});
+        for (const std::string& line : start.inputLines) engine->writeLine(line);
     } else {
         const auto queue = std::make_shared<LineQueue>();
         InputReader reader(queue);
         engine->startRelay([queue] { queue->close(); });
+        // The opening lines the command line could not carry come first, in order.
+        for (const std::string& line : start.inputLines) engine->writeLine(line);
         relayInput(*queue, *engine);
         reader.requestStop();
     }

@@ -225,6 +225,35 @@ TEST(LauncherStart, EndOfInputBeforeTheRuleEndsWithoutAnEngine) {
     EXPECT_FALSE(folder.engineStarted());
 }
 
+// An opening line the command line cannot carry (one too long for an argument, or one
+// whose NUL byte would end the argument) goes, with every line after it, through the
+// engine's input before the relayed lines: none is lost, and the order holds.
+struct UnfitLineCase {
+    const char* name;
+    std::string line;
+};
+
+class LauncherUnfitLine : public testing::TestWithParam<UnfitLineCase> {};
+
+TEST_P(LauncherUnfitLine, GoesThroughTheEngineInputWithTheLinesAfterIt) {
+    LauncherFolder folder;
+    const auto launcher = folder.start();
+    launcher->writeLine("START 15");
+    launcher->writeRaw(GetParam().line + "\n");
+    launcher->writeLine("INFO RULE 1");
+    EXPECT_EQ(launcher->readLine(), "OK");
+    EXPECT_EQ(launcher->readLine(), "STARTED tarvex_s");
+    launcher->writeLine("ABOUT");
+    endGame(*launcher);
+    EXPECT_EQ(folder.engineArguments().at(2), "WRAPPER$WSTART#15$");
+    EXPECT_EQ(folder.engineInput(), GetParam().line + "\nINFO RULE 1\nABOUT\nEND\nend\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(LongOrWithNul, LauncherUnfitLine, testing::Values(
+    UnfitLineCase {"Long", std::string(140000, 'A')},
+    UnfitLineCase {"Nul", std::string("ABOUT\0X", 7)}),
+    [](const testing::TestParamInfo<UnfitLineCase>& param) { return param.param.name; });
+
 struct MissingEngineCase {
     const char* ruleLine;
     const char* engine;

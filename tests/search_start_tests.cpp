@@ -274,13 +274,15 @@ TEST_F(SearchStart, ASingleRootMoveIsSearchedOnce) {
     EXPECT_EQ(lead.board->lastBestMove, own(7, 7));
 }
 
-TEST_F(SearchStart, NothingToPlayGivesTheEmptyMove) {
-    // The opponent's five stands; no cell is blocked.
+// With no candidate the answer is still an empty cell, never an occupied one: the first
+// in x then y order.
+TEST_F(SearchStart, NothingToPlayGivesAnEmptyCell) {
+    // The opponent's five stands; 0,0 is taken.
     const auto root = boardOf({opp(3, 7), own(3, 8), opp(4, 7), own(4, 8), opp(5, 7), own(5, 8), opp(6, 7),
-                               own(9, 9), opp(7, 7)});
+                               own(9, 9), opp(7, 7), opp(0, 0)});
     const LeadSearcher& lead = search(*root, limitsOf(3, 0, *root));
     ASSERT_EQ(lead.rootCandidates.size(), 1u);
-    EXPECT_EQ(lead.rootCandidates[0].line, std::vector<MoveCode> {0});
+    EXPECT_EQ(lead.rootCandidates[0].line, std::vector<MoveCode> {moveOf(cellIndexOf(0, 1), OWN_STONE)});
     EXPECT_EQ(lead.iterationDepth, 0);
 }
 
