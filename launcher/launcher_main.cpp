@@ -31,10 +31,11 @@ constexpr std::chrono::seconds ENGINE_FINISH_WAIT {5};
 // Also ends when no line can come any more: the manager's input has ended, or the
 // engine's output has (the relay then closes the queue).
 void relayInput(LineQueue& queue, ChildProcess& engine) {
-    while (const std::optional<std::string> taken = queue.takeFront()) {
-        const std::string line = trimWhitespace(*taken);
-        engine.writeLine(line);  // a line the engine cannot take is lost
-        if (beginsWith(line, "END")) return;  // the reader has upper-cased it
+    while (const std::optional<QueuedLine> taken = queue.takeFrontLine()) {
+        // The line goes on as it was written: the engine upper-cases commands itself,
+        // and a database path keeps its letter case.
+        engine.writeLine(trimWhitespace(taken->original));  // a line the engine cannot take is lost
+        if (beginsWith(trimWhitespace(taken->text), "END")) return;
     }
 }
 

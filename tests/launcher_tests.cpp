@@ -312,13 +312,15 @@ protected:
     std::unique_ptr<ChildProgram> launcher_;
 };
 
+// Lines keep their letter case: the engine upper-cases commands itself, and a file path
+// must reach it as written.
 TEST_F(LauncherRelay, ManagerLinesReachTheEngineTrimmedWithOneLineFeedEach) {
     launcher_->writeLine("turn 7,7");
     launcher_->writeLine("");
     launcher_->writeLine("  info  max_node 5 \t");
     launcher_->writeRaw("yxboard\r\n");
     endGame(*launcher_);
-    EXPECT_EQ(folder_.engineInput(), "TURN 7,7\nINFO  MAX_NODE 5\nYXBOARD\nEND\nend\n");
+    EXPECT_EQ(folder_.engineInput(), "turn 7,7\ninfo  max_node 5\nyxboard\nEND\nend\n");
 }
 
 TEST_F(LauncherRelay, EngineLinesReachTheManagerAsWritten) {
@@ -348,10 +350,9 @@ TEST_P(LauncherEndLine, EndsTheGame) {
     launcher->writeLine(GetParam());
     EXPECT_EQ(launcher->readRemainingLines(), (std::vector<std::string> {"STARTED tarvex_r", "MESSAGE END"}));
     EXPECT_EQ(launcher->waitExit(), 0);
-    // After the END line the engine also gets the farewell "end", then the end of its input.
-    std::string relayed = asBuffered(GetParam());
-    std::replace(relayed.begin(), relayed.end(), '#', ' ');
-    EXPECT_EQ(folder.engineInput(), relayed + "\nend\n");
+    // After the END line, as written, the engine also gets the farewell "end", then the
+    // end of its input.
+    EXPECT_EQ(folder.engineInput(), std::string(GetParam()) + "\nend\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLineBeginningWithEnd, LauncherEndLine,
