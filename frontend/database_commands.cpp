@@ -41,16 +41,13 @@ void FrontEnd::readDatabasePath() {
 
 void FrontEnd::queryDatabase() {
     queryMoves.clear();
-    for (;;) {
-        const std::string line = nextInputLine();
-        if (inputEnded()) return;
-        if (line.find("DONE") != std::string::npos) break;
-        const std::vector<std::int64_t> numbers = splitNumbers(line, ",");
-        if (numbers.size() != 2) {
+    for (CoordinateLine line = nextCoordinateLine(); line.kind != CoordinateLine::DONE; line = nextCoordinateLine()) {
+        if (line.kind == CoordinateLine::ENDED) return;
+        if (line.kind == CoordinateLine::MALFORMED) {
             replyText("ERROR x,y or DONE expected after YXQUERYDATABASEALL");
             return;
         }
-        queryMoves.push_back(static_cast<std::uint32_t>(numbers[0]) << 5 | static_cast<std::uint32_t>(numbers[1]));
+        queryMoves.push_back(static_cast<std::uint32_t>(line.x) << 5 | static_cast<std::uint32_t>(line.y));
     }
     if (useDatabase == 0) return;
 

@@ -60,6 +60,15 @@ std::string FrontEnd::nextInputLine() {
     return line;
 }
 
+FrontEnd::CoordinateLine FrontEnd::nextCoordinateLine() {
+    const std::string line = nextInputLine();
+    if (inputEnded()) return {CoordinateLine::ENDED};
+    if (line.find("DONE") != std::string::npos) return {CoordinateLine::DONE};
+    const std::vector<std::int64_t> numbers = splitNumbers(line, ",");
+    if (numbers.size() != 2) return {CoordinateLine::MALFORMED};
+    return {CoordinateLine::PAIR, numbers[0], numbers[1]};
+}
+
 void FrontEnd::replyText(std::string_view text) { replyLine(text); }
 
 void FrontEnd::replyWithPrefix(std::string_view prefix, std::string_view text) {

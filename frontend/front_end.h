@@ -43,6 +43,15 @@ public:
     // The last line nextInputLine gave, trimmed, in the letter case it was written in.
     const std::string& lastOriginalLine() const { return lastOriginalLine_; }
 
+    // One line of an "x,y" block that ends at a line containing "DONE".
+    struct CoordinateLine {
+        enum Kind { PAIR, DONE, MALFORMED, ENDED } kind;
+        std::int64_t x = 0;
+        std::int64_t y = 0;
+    };
+    // Reads the next block line: exactly two numbers split at ',' make a PAIR.
+    CoordinateLine nextCoordinateLine();
+
     // Runs the handler of one classified line; false once the session has ended.
     bool dispatch(CommandId id, const std::string& line, const std::string& argument);
 

@@ -106,12 +106,9 @@ void FrontEnd::handleSwap2Board() {
     const std::int64_t startMs = steadyClockMs();
     std::vector<CellIndex> placed;  // the stones that went onto the board, in order
     std::uint32_t stoneLines = 0;
-    for (;;) {
-        const std::string line = nextInputLine();
-        if (inputEnded()) return;
-        if (line.find("DONE") != std::string::npos) break;
-        const std::vector<std::int64_t> numbers = splitNumbers(line, ",");
-        if (numbers.size() != 2) {
+    for (CoordinateLine line = nextCoordinateLine(); line.kind != CoordinateLine::DONE; line = nextCoordinateLine()) {
+        if (line.kind == CoordinateLine::ENDED) return;
+        if (line.kind == CoordinateLine::MALFORMED) {
             replyText(SWAP2_BLOCK_ERROR);
             board->gameStartMoveCount = board->moveCount;
             return;
@@ -119,8 +116,8 @@ void FrontEnd::handleSwap2Board() {
         // The black side is the first player's only while the board holds no stone: the
         // Renju tables a stone was placed with must stay the ones its lines were read by.
         if (stoneLines == 0 && board->moveCount == board->wallCount) board->selectBlackSide(OPPONENT_STONE_BITS);
-        const auto x = static_cast<std::int32_t>(numbers[0]);
-        const auto y = static_cast<std::int32_t>(numbers[1]);
+        const auto x = static_cast<std::int32_t>(line.x);
+        const auto y = static_cast<std::int32_t>(line.y);
         const std::uint64_t before = board->moveCount;
         if (board->moveCount % 2 == 1) {
             placeOwnStone(x, y);
