@@ -48,22 +48,42 @@ bool HashTable::setSize(std::uint64_t budgetBytes) {
     allocation = memory;
     largePageBytes = mappedLargePages;
     buckets = static_cast<HashBucket*>(memory);
-    touchPagesInBackground({{memory, bytes}});
+    warmUp = touchPagesFrontToBack(memory, bytes, std::uint64_t {FIRST_READY_BUCKETS} * sizeof(HashBucket));
+    useReadyPart();
     return true;
+}
+
+void HashTable::useReadyPart() {
+    if (warmUp == nullptr) return;
+    const std::uint64_t readyBytes = warmUp->readyBytes.load(std::memory_order_acquire);
+    // The ready part is a power of two of buckets, or the whole table.
+    const auto readyBuckets = static_cast<std::uint32_t>(readyBytes / sizeof(HashBucket));
+    usedMask = readyBuckets - 1;
+    if (readyBuckets == bucketCount) warmUp.reset();
 }
 
 void HashTable::clear() {
     if (buckets == nullptr) return;
+    stopWarmUp();
     std::memset(static_cast<void*>(buckets), 0, std::size_t {bucketCount} * sizeof(HashBucket));
+    usedMask = bucketCount - 1;
+}
+
+void HashTable::stopWarmUp() {
+    if (warmUp == nullptr) return;
+    warmUp->stopRequested.store(true, std::memory_order_relaxed);
+    warmUp.reset();
 }
 
 void HashTable::release() {
+    stopWarmUp();
     if (allocation == nullptr) return;
     const std::uint64_t tableBytes = std::uint64_t {bucketCount} * sizeof(HashBucket);
     releaseLargeMemory(allocation, largePageBytes != 0 ? largePageBytes : tableBytes);
     allocation = nullptr;
     buckets = nullptr;
     bucketCount = 0;
+    usedMask = 0;
     largePageBytes = 0;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/score.h"
 
@@ -16,6 +17,10 @@ constexpr int HASH_DEPTH_BIAS = 6;
 constexpr std::uint64_t HASH_RESERVE_BYTES = 104'857'600;
 // A budget of 0 asks for this many buckets (128 MiB).
 constexpr std::uint32_t DEFAULT_HASH_BUCKETS = 4'194'304;
+// A new table's first part, made ready before setSize returns (2 MiB, one large page).
+constexpr std::uint32_t FIRST_READY_BUCKETS = 65'536;
+
+struct TouchProgress;
 
 // Which side of the window a stored value bounds; exact is both bits.
 enum HashBound : std::uint8_t {
@@ -94,6 +99,10 @@ std::uint32_t bucketCountForBudget(std::uint64_t budgetBytes);
 class HashTable {
 public:
     std::uint32_t bucketCount = 0;   // a power of two, 0 before the first setSize
+    // The buckets that searches use, less one: all of them once their pages are in.
+    // Until then only the part whose pages are ready, so that no search's clock pays
+    // for first touches; it grows between searches (useReadyPart).
+    std::uint32_t usedMask = 0;
     HashBucket* buckets = nullptr;   // the first bucket, equal to the allocation
     void* allocation = nullptr;      // the memory taken from the system, if any
     std::uint64_t largePageBytes = 0;  // mapped length when taken with large pages, else 0
@@ -110,10 +119,14 @@ public:
     // cannot hold it: the present table then stays as it was.
     [[nodiscard]] bool setSize(std::uint64_t budgetBytes);
 
+    // Widens usedMask to the part whose pages are in by now. Called before a search
+    // starts, never during one: the searchers read the mask without a lock.
+    void useReadyPart();
+
     // The entry holding `key`, or the one to overwrite for it: an empty one first, else
     // the one of older generation and smaller depth. `found` tells which.
     HashEntry* findSlot(std::uint64_t key, bool& found) {
-        HashBucket& bucket = buckets[key & (bucketCount - 1)];
+        HashBucket& bucket = buckets[key & usedMask];
         const std::uint32_t check = static_cast<std::uint32_t>(key >> 32);
         HashEntry& first = bucket.entries[0];
         if (first.keyHigh == 0 || first.keyHigh == check) {
@@ -133,12 +146,16 @@ public:
     }
 
     // Asks the processor to start loading the bucket of `key`.
-    void prefetch(std::uint64_t key) const { __builtin_prefetch(&buckets[key & (bucketCount - 1)]); }
+    void prefetch(std::uint64_t key) const { __builtin_prefetch(&buckets[key & usedMask]); }
 
-    // Empties every entry; the size and the generation stay.
+    // Empties every entry, which also brings in every page: searches use the whole
+    // table from then on. The size and the generation stay.
     void clear();
 
 private:
+    std::shared_ptr<TouchProgress> warmUp;  // the new table's touch, null once all in
+
+    void stopWarmUp();
     void release();
 };
 

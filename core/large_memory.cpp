@@ -63,6 +63,29 @@ void* mapLargePages(std::uint64_t bytes, std::uint64_t pageSize) {
 constexpr std::uintptr_t TOUCH_CHUNK_BYTES = std::uintptr_t {2} << 20;
 constexpr unsigned MAX_TOUCH_THREADS = 4;
 
+// A few threads share a touch: on a virtual machine a first touch can cost far more
+// than the zeroing, and a search that starts early meets untouched pages for less long.
+unsigned touchThreadCount() { return std::clamp(std::thread::hardware_concurrency() / 2, 1u, MAX_TOUCH_THREADS); }
+
+// Faults in share `index` of `count` of the whole pages in [start, end): every
+// count-th chunk from the index-th on. False when the system refuses a chunk or a
+// stop is asked for.
+bool touchShare(std::uintptr_t start, std::uintptr_t end, unsigned index, unsigned count,
+                const std::atomic<bool>* stopRequested) {
+    const auto pageBytes = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (start + pageBytes - 1) & ~(pageBytes - 1);
+    const std::uintptr_t last = end & ~(pageBytes - 1);
+    // The request holds the process's memory-map lock while it works, which would stall
+    // every other thread's mapping (a thread start, a large allocation) until the whole
+    // range is done: a large page at a time.
+    for (std::uintptr_t chunk = first + index * TOUCH_CHUNK_BYTES; chunk < last; chunk += count * TOUCH_CHUNK_BYTES) {
+        if (stopRequested != nullptr && stopRequested->load(std::memory_order_relaxed)) return false;
+        const std::uintptr_t length = std::min<std::uintptr_t>(TOUCH_CHUNK_BYTES, last - chunk);
+        if (::madvise(reinterpret_cast<void*>(chunk), length, MADV_POPULATE_WRITE) != 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::uint64_t physicalMemoryBytes() {
@@ -114,35 +137,60 @@ void releaseZeroedPages(void* block, std::uint64_t bytes) {
 void touchPagesInBackground(std::vector<MemoryBlock> blocks) {
     // Asks the system to fault the pages in without writing them, so nothing is raced.
     // Systems without the request (before Linux 5.14) fault them at first use instead.
-    const auto pageBytes = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    // A few threads share the work, each taking every n-th chunk: on a virtual machine a
-    // first touch can cost far more than the zeroing, and a search that starts early
-    // meets untouched pages for less long.
-    const unsigned threadCount = std::clamp(std::thread::hardware_concurrency() / 2, 1u, MAX_TOUCH_THREADS);
+    const unsigned threadCount = touchThreadCount();
     const auto shared = std::make_shared<const std::vector<MemoryBlock>>(std::move(blocks));
     for (unsigned index = 0; index < threadCount; ++index) {
         // Detached: it uses nothing but the addresses, so it may outlive everything.
         // Without a thread the pages are simply faulted in at first use.
         try {
-            std::thread([shared, pageBytes, index, threadCount] {
+            std::thread([shared, index, threadCount] {
                 for (const MemoryBlock& block : *shared) {
                     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block.start);
-                    const std::uintptr_t first = (start + pageBytes - 1) & ~(pageBytes - 1);
-                    const std::uintptr_t end = (start + block.bytes) & ~(pageBytes - 1);
-                    // The request holds the process's memory-map lock while it works, which
-                    // would stall every other thread's mapping (a thread start, a large
-                    // allocation) until the whole block is done: a large page at a time.
-                    for (std::uintptr_t chunk = first + index * TOUCH_CHUNK_BYTES; chunk < end;
-                         chunk += threadCount * TOUCH_CHUNK_BYTES) {
-                        const std::uintptr_t length = std::min<std::uintptr_t>(TOUCH_CHUNK_BYTES, end - chunk);
-                        if (::madvise(reinterpret_cast<void*>(chunk), length, MADV_POPULATE_WRITE) != 0) break;
-                    }
+                    if (!touchShare(start, start + block.bytes, index, threadCount, nullptr)) break;
                 }
             }).detach();
         } catch (const std::system_error&) {
             return;
         }
     }
+}
+
+std::shared_ptr<TouchProgress> touchPagesFrontToBack(void* start, std::uint64_t bytes, std::uint64_t firstBytes) {
+    auto progress = std::make_shared<TouchProgress>();
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(start);
+    firstBytes = std::min(firstBytes, bytes);
+    // Where the system refuses the request (too old a kernel, no memory to back it),
+    // the whole block is used at once and faulted in at first use, as it would be
+    // without any touch.
+    if (!touchShare(begin, begin + firstBytes, 0, 1, nullptr)) firstBytes = bytes;
+    progress->readyBytes.store(firstBytes, std::memory_order_release);
+    if (firstBytes == bytes) return progress;
+    try {
+        std::thread([progress, begin, bytes, firstBytes] {
+            const unsigned threadCount = touchThreadCount();
+            for (std::uint64_t ready = firstBytes; ready < bytes;) {
+                const std::uint64_t next = std::min(ready * 2, bytes);
+                // Each step is shared out and waited for, so that the ready part only
+                // ever grows by whole steps.
+                std::vector<std::thread> helpers;
+                try {
+                    for (unsigned index = 1; index < threadCount; ++index)
+                        helpers.emplace_back(touchShare, begin + ready, begin + next, index, threadCount,
+                                             &progress->stopRequested);
+                } catch (const std::system_error&) {
+                    // Fewer helpers: their shares stay for first use.
+                }
+                const bool done = touchShare(begin + ready, begin + next, 0, threadCount, &progress->stopRequested);
+                for (std::thread& helper : helpers) helper.join();
+                if (progress->stopRequested.load(std::memory_order_relaxed)) return;
+                ready = done ? next : bytes;
+                progress->readyBytes.store(ready, std::memory_order_release);
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread: the rest is faulted in at first use, and the ready part stays.
+    }
+    return progress;
 }
 
 }  // namespace tarvex

@@ -3,7 +3,9 @@
 // optimisation, so every failure on their path falls back to ordinary pages.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tarvex {
@@ -41,5 +43,17 @@ struct MemoryBlock {
 // contents stay as they are, so the blocks may be in use meanwhile, and a block freed
 // before its turn only makes the system refuse that part.
 void touchPagesInBackground(std::vector<MemoryBlock> blocks);
+
+// How far a front-to-back touch of one block has come.
+struct TouchProgress {
+    std::atomic<std::uint64_t> readyBytes {0};  // the block's first bytes whose pages are in
+    std::atomic<bool> stopRequested {false};    // set when the block goes
+};
+
+// Faults in the first `firstBytes` of a block now, then the rest on threads of their
+// own in steps that double the ready part, and returns at once. A table that must be
+// usable before it is all in can then be used at the size that is ready: its ready
+// part is always `firstBytes` times a power of two, or the whole block.
+std::shared_ptr<TouchProgress> touchPagesFrontToBack(void* start, std::uint64_t bytes, std::uint64_t firstBytes);
 
 }  // namespace tarvex

@@ -4,6 +4,7 @@
 #include <bitset>
 
 #include "core/board_sides.h"
+#include "core/hash_table.h"
 #include "core/move_collectors_detail.h"
 #include "core/search_start.h"
 #include "core/searcher_pool.h"
@@ -152,6 +153,8 @@ MoveCode lastResortMove(const Board& board, const SearchLimits& limits) {
 void SearcherPool::beginSearch(Board& root, const SearchLimits& limits, FrontEnd* frontEnd, std::uint32_t reportFlag) {
     LeadSearcher& lead = leadSearcher();
     lead.waitUntilIdle();
+    // Every searcher is idle now, so the table's used part may grow.
+    hashTable.useReadyPart();
     lead.nodesUntilPoll = LIMIT_CHECK_INTERVAL;
     lead.frontEnd = frontEnd;
     lead.replyWanted = static_cast<std::uint8_t>(reportFlag);

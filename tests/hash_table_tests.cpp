@@ -4,12 +4,14 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/build_rule.h"
@@ -135,6 +137,38 @@ TEST(HashTable, ClearEmptiesEveryEntryAndKeepsSizeAndGeneration) {
     EXPECT_EQ(table.bucketCount, 512u);
     EXPECT_EQ(table.generation, 41);
     EXPECT_TRUE(allZero(table));
+}
+
+// A new table is used at once, but only in the part whose pages are in; that part grows
+// in whole powers of two between searches until it is the whole table.
+TEST(HashTable, SearchesUseTheReadyPartUntilTheWholeTableIsIn) {
+    HashTable table;
+    ASSERT_TRUE(table.setSize((std::uint64_t {64} << 20) + RESERVE));
+    const std::uint32_t all = table.bucketCount;
+    ASSERT_GT(all, FIRST_READY_BUCKETS);
+    std::uint32_t used = table.usedMask + 1;
+    EXPECT_GE(used, FIRST_READY_BUCKETS);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (used != all && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        table.useReadyPart();
+        const std::uint32_t now = table.usedMask + 1;
+        EXPECT_EQ(now & (now - 1), 0u) << now;
+        EXPECT_GE(now, used);
+        used = now;
+    }
+    ASSERT_EQ(used, all);
+    bool found = true;
+    table.findSlot(key(0x1234, all - 1), found)->keyHigh = 0x1234;
+    EXPECT_EQ(&table.buckets[all - 1].entries[0], table.findSlot(key(0x1234, all - 1), found));
+    EXPECT_TRUE(found);
+
+    // A clear writes every page, so the next table is used whole from then on.
+    ASSERT_TRUE(table.setSize((std::uint64_t {128} << 20) + RESERVE));
+    table.clear();
+    EXPECT_EQ(table.usedMask, table.bucketCount - 1);
+    table.useReadyPart();
+    EXPECT_EQ(table.usedMask, table.bucketCount - 1);
 }
 
 struct StoredEntry {
