@@ -48,6 +48,8 @@ constexpr std::uint32_t WALL = WALL_BITS;
 std::chrono::milliseconds ANSWER_GRACE = 1000ms;
 // Replies to a step that starts no search: anything slower is a hang.
 constexpr auto STEP_LIMIT = 10s;
+// The built-in benchmark's step, sanitizer builds included.
+constexpr auto BENCHMARK_LIMIT = 600s;
 
 // ---- The fuzzer's copy of the engine's root board ------------------------------------------
 
@@ -344,7 +346,7 @@ private:
     }
 
     void setting() {
-        const std::uint64_t which = pick(0, 7);
+        const std::uint64_t which = pick(0, 9);
         std::string line;
         switch (which) {
             case 0:
@@ -357,6 +359,19 @@ private:
             case 4: line = "INFO MAX_NODE " + std::to_string(pick(0, 100000)); break;
             case 5: line = "INFO CAUTION_FACTOR " + std::to_string(pick(0, 6)); break;
             case 6: line = "INFO SHOW_DETAIL " + std::to_string(pick(0, 3)); break;
+            case 7: {
+                // Bytes: the default, tiny, ordinary, and budgets no table or machine holds.
+                const std::string_view budgets[] = {"0", "1", "16384", "67108864", "1000000000000",
+                                                    "18446744073709551615", "-5"};
+                line = "INFO MAX_MEMORY " + std::string(budgets[pick(0, std::size(budgets) - 1)]);
+                break;
+            }
+            case 8: {
+                // KiB, likewise.
+                const std::string_view budgets[] = {"0", "1", "16", "65536", "1000000000", "-5"};
+                line = "INFO HASH_SIZE " + std::string(budgets[pick(0, std::size(budgets) - 1)]);
+                break;
+            }
             default: line = "INFO GAME_TYPE " + std::to_string(pick(0, 3)); break;
         }
         send(line, lineEnd());
@@ -364,6 +379,15 @@ private:
     }
 
     void simpleCommand() {
+        // The benchmark runs for seconds (minutes under the sanitizers): now and then only.
+        if (chance(2)) {
+            send("BENCH", lineEnd());
+            const auto restore = stepLimit_;
+            stepLimit_ = BENCHMARK_LIMIT;
+            sync();
+            stepLimit_ = restore;
+            return;
+        }
         const std::string_view words[] = {"ABOUT",       "YXRESULT", "YXSHOWINFO", "YXSHOWFORBID", "YXHASHCLEAR",
                                           "YXBLOCKRESET", "YXSTOP",  "EVAL",       "PARAMS",       "WRAPPER",
                                           "INFO THREAD_NUM 2", "YXQUERYDATABASEALL"};
@@ -494,7 +518,8 @@ private:
             transcript_ += marker + "\n";
             // A marker that a block reader took is written again after a short pause.
             const auto now = Clock::now();
-            auto deadline = now + (attempt == 0 ? 1500ms : STEP_LIMIT);
+            // A slow step (the benchmark) gets its whole limit at once.
+            auto deadline = now + (attempt == 0 && stepLimit_ == STEP_LIMIT ? 1500ms : stepLimit_);
             if (searchPending_) deadline = answerDeadline();
             else if (maybeSearch_ && attempt == 0) deadline = std::max(deadline, answerDeadline());
             bool refused = false;
@@ -614,6 +639,7 @@ private:
     bool renju_ = false;
     Mirror mirror_;
     std::int64_t turnLimitMs_ = 100;
+    std::chrono::milliseconds stepLimit_ = STEP_LIMIT;  // for the replies to a step that starts no search
     bool searchPending_ = false;  // a search surely runs and owes a move
     bool maybeSearch_ = false;    // a mutated line may have started one
     bool moveOwed_ = false;       // a search-info line came, its move not yet
