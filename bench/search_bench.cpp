@@ -2,6 +2,7 @@
 // on quiet middle-game positions, from an empty hash table and empty histories. Reports
 // nodes per second (the Board's node count: every stone the search and the threat
 // outcome play).
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -60,11 +61,10 @@ void prepareEngine() {
     static const bool prepared = [] {
         fillCombinationTable();
         buildReductionTables(DEFAULT_CAUTION_FACTOR);
-        hashTable.setSize(std::uint64_t {64} << 20);
         searcherPool.rebuildSearchers(1, 1);
-        return true;
+        return hashTable.setSize(std::uint64_t {64} << 20);
     }();
-    (void)prepared;
+    if (!prepared) std::abort();
 }
 
 void fixedDepthSearch(benchmark::State& state) {

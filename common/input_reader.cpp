@@ -26,13 +26,13 @@ void InputReader::run(std::shared_ptr<LineQueue> queue,
         const ssize_t length = ::getline(&buffer, &capacity, input);
         if (length < 0) break;  // end of input or a read error
         if (stop->load()) break;
-        std::string line(buffer, static_cast<std::size_t>(length));
-        if (!line.empty() && line.back() == '\n') line.pop_back();
+        std::string original(buffer, static_cast<std::size_t>(length));
+        if (!original.empty() && original.back() == '\n') original.pop_back();
         // A CR before the LF belongs to the line ending.
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        upperCaseInPlace(line);
+        if (!original.empty() && original.back() == '\r') original.pop_back();
+        std::string line = upperCased(original);
         const bool isEnd = line == "END";
-        if (!line.empty()) queue->push(std::move(line));
+        if (!line.empty()) queue->push(QueuedLine {std::move(line), std::move(original)});
         if (isEnd) break;
     }
     std::free(buffer);

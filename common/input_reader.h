@@ -1,5 +1,5 @@
 // The standard-input reader: a detached thread that reads lines, upper-cases them and
-// queues the non-empty ones. It stops after an exact "END" line or at end of input;
+// queues the non-empty ones, each with the line as it was read. It stops after an exact "END" line or at end of input;
 // either way it closes the queue, so a taker never waits for a line that cannot come.
 #pragma once
 

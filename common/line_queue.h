@@ -9,14 +9,22 @@
 
 namespace tarvex {
 
+// A line as queued, and as it was read: file paths keep their letter case.
+struct QueuedLine {
+    std::string text;
+    std::string original;
+};
+
 class LineQueue {
 public:
-    // Appends a line and wakes one waiting taker.
+    // Appends a line and wakes one waiting taker. Without an original, the text is it.
     void push(std::string line);
+    void push(QueuedLine line);
 
     // Waits while the queue is empty and open, then removes the oldest line.
     // Returns nothing once the queue is empty and closed: no line will ever come.
     std::optional<std::string> takeFront();
+    std::optional<QueuedLine> takeFrontLine();
 
     // Marks the end of input. Lines already queued are still taken first.
     void close();
@@ -24,7 +32,7 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable notEmpty_;
-    std::deque<std::string> lines_;
+    std::deque<QueuedLine> lines_;
     bool closed_ = false;
 };
 

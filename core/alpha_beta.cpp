@@ -136,7 +136,7 @@ std::int32_t searchNode(Board& board, SearchFrame* frame, std::int32_t alpha, st
     MoveCode hashMove = 0;
     std::int32_t hashValue = NO_SCORE;
     if (node.found && !excluded) {
-        hashMove = node.entry->move;
+        hashMove = usableStoredMove(board, node.entry->move);
         hashValue = node.value(ply);
     }
 
@@ -224,7 +224,7 @@ std::int32_t searchNode(Board& board, SearchFrame* frame, std::int32_t alpha, st
                 // A shallower search of this node leaves its best move in the table.
                 searchPv(board, frame, alpha, beta, 3 * depth / 4 - 2);
                 node = NodeEntry(key);
-                hashMove = node.found ? node.entry->move : 0;
+                hashMove = node.found ? usableStoredMove(board, node.entry->move) : 0;
                 staticScore = frame->staticScore;
                 improving = staticScore >= frame[-2].staticScore || frame[-2].staticScore == NO_SCORE;
             }

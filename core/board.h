@@ -235,11 +235,15 @@ struct alignas(64) Board {
     std::int32_t cellWeight[CELL_CAPACITY];  // positional weight; 0 outside the board
 
     // Construction and set-up (board_setup.cpp). Callers pass bounds of 5 to 20 and
-    // allocate the Board on the heap: it is several megabytes.
+    // allocate the Board on the heap: it is several megabytes. Neither construction nor
+    // reset touches the ply stack beyond its first state: each push sets its own ply up.
     Board(std::uint32_t xBound, std::uint32_t yBound);
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
 
+    // Gives the Board new bounds: it becomes what a new Board of that size would be, but
+    // keeps its memory, so that a long-lived Board costs no fresh pages on a new size.
+    void resize(std::uint32_t xBound, std::uint32_t yBound);
     void reset();
     void buildLines();
     void computeCellWeights();
@@ -356,9 +360,14 @@ struct alignas(64) Board {
                                           ScoredMove* outEnd) const;
 
 private:
+    void clearOutsideBounds();
     template <CellState stone, CellState black>
     void applyStone(MoveCode move);
     void pushPly();
+    // Standard and Renju: a stone of an exact five that the stone at `cell` lengthened
+    // loses its five-made code, and the take-back gives it back; see board_moves.cpp.
+    std::uint32_t* rereadLengthenedFives(CellIndex cell, std::uint32_t stoneBits, std::uint32_t* cursor);
+    void rereadStonesAfterTakeBack(CellIndex cell, std::uint32_t stoneBits);
     void rebuildClassesAndThreats();
     template <CellState black>
     void rebuildClassesAndThreatsFor();

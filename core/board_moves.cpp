@@ -1,5 +1,6 @@
 // Every change of a Board's position: playing a stone or a wall, the search's lazy and
 // null moves, taking a move back, and rebuilding a Board from another's move list.
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #endif
 
 #include "core/board.h"
+#include "core/board_sides.h"
 #include "core/combination_table.h"
 #include "core/line_bits.h"
 #include "core/pattern_table.h"
@@ -15,6 +17,12 @@
 
 namespace tarvex {
 namespace {
+
+// The entry with one side's code replaced.
+constexpr PatternEntry withPatternCode(PatternEntry entry, PatternSide side, PatternCode code) {
+    const unsigned shift = 8 * side;
+    return (entry & ~(PatternEntry {0xFF} << shift)) | PatternEntry {code} << shift;
+}
 
 // Codes above PATTERN_LONG_ROW are threats and have an entry in their side's list.
 constexpr bool isThreatCode(PatternCode code) { return code > PATTERN_LONG_ROW; }
@@ -210,6 +218,12 @@ void Board::applyStone(MoveCode move) {
                                                 ply.savedMasks[d], cursor);
     }
     *cursor++ = cell;
+    if constexpr (BUILD_RULE != RULE_FREESTYLE) {
+        // Only a side that already has a five can lengthen one; searches stop at a five,
+        // so this is set-up and manager input only.
+        if (classCountOf(ply, stone)[CLASS_FIVE_MADE] > 0)
+            cursor = rereadLengthenedFives(cell, sideBitsOf(stone), cursor);
+    }
 
     if constexpr (BUILD_RULE == RULE_RENJU) {
         // Black's classes hang on the real-three tests, which look beyond the stone's
@@ -416,6 +430,69 @@ void Board::retractMove(MoveCode move) {
     --moveCount;
     for (std::uint64_t i = ply.changedCount; i-- > 0;) cellClasses[ply.changedCells[i]] = ply.savedClasses[i];
     --current;
+    if constexpr (BUILD_RULE != RULE_FREESTYLE) {
+        const std::uint32_t stoneBits = move & MOVE_SIDE_MASK;
+        const CellState stone = stoneBits == OWN_STONE_BITS ? OWN_STONE : OPPONENT_STONE;
+        if (stoneBits != WALL_BITS && classCountOf(*current, stone)[CLASS_FIVE_MADE] > 0)
+            rereadStonesAfterTakeBack(cell, stoneBits);
+    }
+}
+
+namespace {
+
+// Calls visit(line, position, cell) for every stone of `stoneBits` within the windows
+// around `cell` on its four lines of length five or more, `cell` itself excepted.
+template <typename Visit>
+void forEachWindowStone(Board& board, CellIndex cell, std::uint32_t stoneBits, Visit visit) {
+    const CellLines& lines = board.cellLines[cell];
+    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
+        BoardLine& line = *lines.line[d];
+        const std::uint64_t position = lines.position[d];
+        if (line.length < 5) continue;
+        const std::uint64_t first = position > WINDOW_HALF_LENGTH ? position - WINDOW_HALF_LENGTH : 0;
+        const std::uint64_t last = std::min<std::uint64_t>(position + WINDOW_HALF_LENGTH, line.length - 1);
+        for (std::uint64_t q = first; q <= last; ++q) {
+            const CellIndex other = line.positions[q].ownDescriptor & MOVE_CELL_MASK;
+            if (q != position && board.cellAt[other] == stoneBits) visit(line, q, other);
+        }
+    }
+}
+
+}  // namespace
+
+// Masks never name occupied cells, so the stone whose placement completed an exact five
+// keeps its five-made code when a stone of its side lengthens the run, and the position
+// would count a five the rule does not (six or more is no five in standard and Renju).
+// Such a stone's code is set to what the table now gives, and the stone is listed as a
+// changed cell, so its class is recomputed and saved for the take-back. Only the code
+// changes: the rest of a stone's cached entry may lag behind the table, and the take-back
+// must restore it exactly. The four lines meet only in `cell`, and masks name empty cells
+// only, so no cell is listed twice.
+std::uint32_t* Board::rereadLengthenedFives(CellIndex cell, std::uint32_t stoneBits, std::uint32_t* cursor) {
+    const PatternSide side = stoneBits == OWN_STONE_BITS ? SIDE_OWN : SIDE_OPPONENT;
+    forEachWindowStone(*this, cell, stoneBits, [&](BoardLine& line, std::uint64_t q, CellIndex other) {
+        PatternEntry& cached = *line.positions[q].entry;
+        if (patternCode(cached, side) != PATTERN_FIVE_MADE) return;
+        const PatternCode fresh = patternCode(patternEntryAt(line.windowAt(q)), side);
+        if (fresh == PATTERN_FIVE_MADE) return;
+        cached = withPatternCode(cached, side, fresh);
+        *cursor++ = other;
+    });
+    return cursor;
+}
+
+// The inverse for the take-back of such a stone: the stones it changed are the changed
+// cells of the undone ply that hold a stone (every other changed cell is empty), each on
+// the one line it shares with `cell`.
+void Board::rereadStonesAfterTakeBack(CellIndex cell, std::uint32_t stoneBits) {
+    const PatternSide side = stoneBits == OWN_STONE_BITS ? SIDE_OWN : SIDE_OPPONENT;
+    const PlyState& undone = current[1];
+    const std::uint32_t* const changedEnd = undone.changedCells + undone.changedCount;
+    forEachWindowStone(*this, cell, stoneBits, [&](BoardLine& line, std::uint64_t q, CellIndex other) {
+        if (std::find(undone.changedCells, changedEnd, other) == changedEnd) return;
+        PatternEntry& cached = *line.positions[q].entry;
+        cached = withPatternCode(cached, side, PATTERN_FIVE_MADE);
+    });
 }
 
 std::uint64_t Board::keyAfter(MoveCode move) const { return current->key ^ zobristKeyOf(move); }

@@ -73,24 +73,39 @@ Board::Board(std::uint32_t xSize, std::uint32_t ySize)
       guiMode(0),
       blackSide(OWN_STONE_BITS),
       cellAt{},
-      plyStack{},  // all zero, also the list slots past each count that the block-wise removal reads
+      // plyStack: left as allocated. The states above the current one are never read
+      // before a push sets them up; the threat-list slots past a count, which the
+      // block-wise removal reads, never decide its result.
       emptyRows{},
       cellClasses{},
       moveList{},
-      antiDiagonalCoords{},
-      diagonalCoords{},
       antiDiagonalCells{},
       diagonalCells{},
       cellWeight{} {
-    std::fill(&patternCache[0][0], &patternCache[0][0] + CELL_CAPACITY * DIRECTION_COUNT, UNREAD_PATTERN_ENTRY);
-    std::memset(cellLines, 0, sizeof cellLines);
+    clearOutsideBounds();
+    reset();
+}
+
+void Board::resize(std::uint32_t xSize, std::uint32_t ySize) {
+    xBound = xSize;
+    yBound = ySize;
+    lastBestMove = 0;
+    clearOutsideBounds();
+    reset();
+}
+
+// What a reset leaves alone because nothing reads it for the present bounds: the lines
+// and rows beyond them and the diagonal coordinates of cells off the board.
+void Board::clearOutsideBounds() {
+    std::memset(static_cast<void*>(antiDiagonalCoords), 0, sizeof antiDiagonalCoords);
+    std::memset(static_cast<void*>(diagonalCoords), 0, sizeof diagonalCoords);
+    std::fill(std::begin(emptyRows), std::end(emptyRows), 0);
     for (BoardLine* lines : {yLines, xLines}) {
         for (std::uint32_t i = 0; i < LINE_CAPACITY; ++i) buildLine(lines[i], 0, DIR_X);
     }
     for (BoardLine* lines : {antiDiagonalLines, diagonalLines}) {
         for (std::uint32_t i = 0; i < DIAGONAL_LINE_CAPACITY; ++i) buildLine(lines[i], 0, DIR_X);
     }
-    reset();
 }
 
 void Board::selectBlackSide(std::uint32_t sideBits) {

@@ -1,7 +1,5 @@
 #include "core/hash_table.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/build_rule.h"
@@ -10,18 +8,6 @@
 namespace tarvex {
 
 constinit HashTable hashTable;
-
-namespace {
-
-// A table the machine cannot hold ends the engine with exit code 1. The process ends at
-// once: this may happen while the input reader thread still uses the globals, so their
-// destructors must not run. Replies already written are flushed first.
-[[noreturn]] void exitWithoutMemory() {
-    std::fflush(nullptr);
-    std::_Exit(1);
-}
-
-}  // namespace
 
 std::uint32_t bucketCountForBudget(std::uint64_t budgetBytes) {
     if constexpr (BUILD_RULE == RULE_RENJU) {
@@ -37,25 +23,33 @@ std::uint32_t bucketCountForBudget(std::uint64_t budgetBytes) {
 
 HashTable::~HashTable() { release(); }
 
-void HashTable::setSize(std::uint64_t budgetBytes) {
+bool HashTable::setSize(std::uint64_t budgetBytes) {
     const std::uint32_t count = bucketCountForBudget(budgetBytes);
     // Checked before the comparison with the present count: a budget too large for any
     // table must fail also before the first table exists, when that count is 0 as well.
-    if (count == 0) exitWithoutMemory();
-    if (count == bucketCount) return;
+    if (count == 0) return false;
+    if (count == bucketCount) return true;
 
-    // The old table goes first, so that old and new never need the memory together.
-    release();
+    // Every page of the table gets touched, so a table must fit in the memory the
+    // machine has free (the present table's included, as it goes): more would only
+    // end in the system killing a process.
     const std::uint64_t bytes = std::uint64_t {count} * sizeof(HashBucket);
+    const std::uint64_t presentBytes = std::uint64_t {bucketCount} * sizeof(HashBucket);
+    if (bytes > availableMemoryBytes() + presentBytes) return false;
+    // The new table is only address space until it is touched, so it is taken before
+    // the old one goes: a refusal leaves the old one in place, and the two never
+    // occupy memory together.
     std::uint64_t mappedLargePages = 0;
     void* const memory = allocateLargeMemory(bytes, mappedLargePages);
-    if (memory == nullptr) exitWithoutMemory();
-    // Fresh anonymous memory is zero already: no clearing pass, so start-up stays fast
-    // and untouched buckets cost no memory.
+    if (memory == nullptr) return false;
+    release();
+    // Fresh anonymous memory is zero already: no clearing pass.
     bucketCount = count;
     allocation = memory;
     largePageBytes = mappedLargePages;
     buckets = static_cast<HashBucket*>(memory);
+    touchPagesInBackground({{memory, bytes}});
+    return true;
 }
 
 void HashTable::clear() {

@@ -105,9 +105,10 @@ public:
     HashTable& operator=(const HashTable&) = delete;
 
     // Sizes the table for a budget in bytes. A new bucket count replaces the table with
-    // an empty one; the same count keeps the contents. When the budget gives no table or
-    // the memory cannot be had, the process ends with exit code 1.
-    void setSize(std::uint64_t budgetBytes);
+    // an empty one, whose pages are then faulted in off any search's clock; the same
+    // count keeps the contents. False when the budget gives no table or the machine
+    // cannot hold it: the present table then stays as it was.
+    [[nodiscard]] bool setSize(std::uint64_t budgetBytes);
 
     // The entry holding `key`, or the one to overwrite for it: an empty one first, else
     // the one of older generation and smaller depth. `found` tells which.

@@ -4,8 +4,14 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace tarvex {
 
@@ -54,6 +60,9 @@ void* mapLargePages(std::uint64_t bytes, std::uint64_t pageSize) {
     return block;
 }
 
+constexpr std::uintptr_t TOUCH_CHUNK_BYTES = std::uintptr_t {2} << 20;
+constexpr unsigned MAX_TOUCH_THREADS = 4;
+
 }  // namespace
 
 std::uint64_t physicalMemoryBytes() {
@@ -61,6 +70,18 @@ std::uint64_t physicalMemoryBytes() {
     const long pageSize = ::sysconf(_SC_PAGESIZE);
     if (pages <= 0 || pageSize <= 0) return std::numeric_limits<std::uint64_t>::max();  // unknown: no limit
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
+std::uint64_t availableMemoryBytes() {
+    const int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return physicalMemoryBytes();
+    char text[4096] = {};
+    const ssize_t length = ::read(fd, text, sizeof(text) - 1);
+    ::close(fd);
+    if (length <= 0) return physicalMemoryBytes();
+    const char* const field = std::strstr(text, "MemAvailable:");
+    if (field == nullptr) return physicalMemoryBytes();
+    return std::strtoull(field + std::strlen("MemAvailable:"), nullptr, 10) * 1024;
 }
 
 void* allocateLargeMemory(std::uint64_t bytes, std::uint64_t& largePageBytes) {
@@ -82,6 +103,46 @@ void* allocateLargeMemory(std::uint64_t bytes, std::uint64_t& largePageBytes) {
 
 void releaseLargeMemory(void* block, std::uint64_t mappedBytes) {
     if (block != nullptr) ::munmap(block, mappedBytes);
+}
+
+void* allocateZeroedPages(std::uint64_t bytes) { return bytes == 0 ? nullptr : mapZeroed(bytes); }
+
+void releaseZeroedPages(void* block, std::uint64_t bytes) {
+    if (block != nullptr) ::munmap(block, bytes);
+}
+
+void touchPagesInBackground(std::vector<MemoryBlock> blocks) {
+    // Asks the system to fault the pages in without writing them, so nothing is raced.
+    // Systems without the request (before Linux 5.14) fault them at first use instead.
+    const auto pageBytes = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    // A few threads share the work, each taking every n-th chunk: on a virtual machine a
+    // first touch can cost far more than the zeroing, and a search that starts early
+    // meets untouched pages for less long.
+    const unsigned threadCount = std::clamp(std::thread::hardware_concurrency() / 2, 1u, MAX_TOUCH_THREADS);
+    const auto shared = std::make_shared<const std::vector<MemoryBlock>>(std::move(blocks));
+    for (unsigned index = 0; index < threadCount; ++index) {
+        // Detached: it uses nothing but the addresses, so it may outlive everything.
+        // Without a thread the pages are simply faulted in at first use.
+        try {
+            std::thread([shared, pageBytes, index, threadCount] {
+                for (const MemoryBlock& block : *shared) {
+                    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block.start);
+                    const std::uintptr_t first = (start + pageBytes - 1) & ~(pageBytes - 1);
+                    const std::uintptr_t end = (start + block.bytes) & ~(pageBytes - 1);
+                    // The request holds the process's memory-map lock while it works, which
+                    // would stall every other thread's mapping (a thread start, a large
+                    // allocation) until the whole block is done: a large page at a time.
+                    for (std::uintptr_t chunk = first + index * TOUCH_CHUNK_BYTES; chunk < end;
+                         chunk += threadCount * TOUCH_CHUNK_BYTES) {
+                        const std::uintptr_t length = std::min<std::uintptr_t>(TOUCH_CHUNK_BYTES, end - chunk);
+                        if (::madvise(reinterpret_cast<void*>(chunk), length, MADV_POPULATE_WRITE) != 0) break;
+                    }
+                }
+            }).detach();
+        } catch (const std::system_error&) {
+            return;
+        }
+    }
 }
 
 }  // namespace tarvex

@@ -4,11 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace tarvex {
 
 // Memory the machine has: a block larger than this can never be backed.
 std::uint64_t physicalMemoryBytes();
+
+// Memory the system could give now without taking it from another process (its own
+// estimate, which counts caches it can drop); the physical memory when unknown.
+std::uint64_t availableMemoryBytes();
 
 // `bytes` of zeroed memory, or null when the machine cannot back them or the system
 // refuses them. `largePageBytes` receives the mapped length when the block was taken
@@ -18,5 +23,23 @@ void* allocateLargeMemory(std::uint64_t bytes, std::uint64_t& largePageBytes);
 
 // Returns a block: `mappedBytes` is its largePageBytes, or its size when that was 0.
 void releaseLargeMemory(void* block, std::uint64_t mappedBytes);
+
+// `bytes` of zeroed memory in whole pages of their own, without the large-page request;
+// null when the system refuses them. Returned with releaseZeroedPages and the same size.
+void* allocateZeroedPages(std::uint64_t bytes);
+void releaseZeroedPages(void* block, std::uint64_t bytes);
+
+// Memory a search will write, to be made ready before any search's clock runs.
+struct MemoryBlock {
+    const void* start;
+    std::uint64_t bytes;
+};
+
+// Faults in the whole pages of the blocks on a thread of their own and returns at once.
+// The first write to a fresh page is what costs (zeroing, and on some systems waiting
+// for a large page to be assembled), and it must not fall on a search's clock. The
+// contents stay as they are, so the blocks may be in use meanwhile, and a block freed
+// before its turn only makes the system refuse that part.
+void touchPagesInBackground(std::vector<MemoryBlock> blocks);
 
 }  // namespace tarvex

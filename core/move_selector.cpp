@@ -15,7 +15,7 @@ MoveSelector::MoveSelector(const Board& board, SearchFrame* frame, MoveCode hash
     : board_(board),
       frame_(frame),
       replyMove_(replyMove),
-      hashMove_(usableHashMove(board, hashMove)),
+      hashMove_(usableStoredMove(board, hashMove)),
       killerMove_(killerMove),
       stage_(forcedOnly ? STAGE_FORCED_HASH_MOVE : STAGE_HASH_MOVE),
       current_(moves_),
@@ -136,13 +136,11 @@ bool MoveSelector::markReturned(MoveCode move) {
 }
 
 // A killer or reply move: its cell counts as handed out even when the move is not
-// returned, so the quiet stage skips it too. A move of the other side is passed over
-// like no move at all.
+// returned, so the quiet stage skips it too. A move that is not usable here is passed
+// over like no move at all.
 MoveCode MoveSelector::takeIfFresh(MoveCode move) {
-    const std::uint32_t sideToMove = board_.ownToMove ? OWN_STONE_BITS : OPPONENT_STONE_BITS;
-    if (move == 0 || (move & MOVE_SIDE_MASK) != sideToMove) return 0;
-    const bool fresh = markReturned(move);
-    return fresh && board_.cellAt[moveCell(move)] == EMPTY_CELL ? move : 0;
+    if (usableStoredMove(board_, move) == 0) return 0;
+    return markReturned(move) ? move : 0;
 }
 
 // The first generating stage: the hash move already handed out counts as returned.

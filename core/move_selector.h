@@ -27,14 +27,17 @@ enum SelectorStage : std::int32_t {
     STAGE_FORCED = 9,
 };
 
-// A stored move the node may play first: a stone of the side to move on an empty cell of
-// this board. Anything else, 0 included, gives 0. A table entry can come from a key
-// collision or from a game on a larger board, so its move is checked before it is played.
-inline MoveCode usableHashMove(const Board& board, MoveCode move) {
+// A stored move the node may play: a stone of the side to move on an empty cell of this
+// board (the stone still pending counts as placed). Anything else, 0 included, gives 0.
+// Every store (hash table, killers, reply moves) can hand back a move of another
+// position: a key collision, or a game on a larger board, so each is checked here
+// before it is played or taught to the histories.
+inline MoveCode usableStoredMove(const Board& board, MoveCode move) {
     const CellIndex cell = moveCell(move);
     const std::uint32_t sideToMove = board.ownToMove ? OWN_STONE_BITS : OPPONENT_STONE_BITS;
+    const MoveCode pending = board.current->pendingMove;
     const bool usable = (move & MOVE_SIDE_MASK) == sideToMove && board.isOnBoard(cellX(cell), cellY(cell))
-                        && board.cellAt[cell] == EMPTY_CELL;
+                        && board.cellAt[cell] == EMPTY_CELL && (pending == 0 || moveCell(pending) != cell);
     return usable ? move : 0;
 }
 

@@ -9,6 +9,7 @@
 #include "common/log.h"
 #include "core/search_driver.h"
 #include "core/search_limits.h"
+#include "core/search_start.h"
 #include "core/searcher_pool.h"
 #include "core/time_budget.h"
 #include "frontend/front_end.h"
@@ -75,7 +76,7 @@ void LeadSearcher::driveSearch() {
     }
 
     if (rootCandidates.empty()) {
-        appendRootCandidate(rootCandidates, 0);
+        appendRootCandidate(rootCandidates, lastResortMove(own, searchLimits));
     } else {
         deepenSearch();
     }
@@ -99,6 +100,8 @@ void LeadSearcher::driveSearch() {
             front.messageScoreChange(change.tag, scoreToText(change.from), scoreToText(change.to));
     }
     front.placeOwnStone(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    // The line count this search ran with; a command let in from now on may change it.
+    const std::uint64_t lineCount = searcherPool.pvLineCount;
     // Search mode ends before the reply goes out: a manager that answers the instant
     // it reads the move must not find its command refused.
     front.searching.exchange(0);
@@ -107,6 +110,9 @@ void LeadSearcher::driveSearch() {
         front.replyWithPrefix("MESSAGE ", formatInfoLines(own, finishedDepth, -SCORE_LIMIT, SCORE_LIMIT));
         front.replyMove(x, y);
     }
+    // Learning follows the reply, still under the lock: a query or a new database waits.
+    if (front.useDatabase != 0 && front.database != nullptr)
+        front.database->storeSearchResults(own, rootCandidates, iterationDepth, lineIndex, lineCount);
 }
 
 }  // namespace tarvex

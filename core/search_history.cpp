@@ -18,6 +18,8 @@ constexpr std::uint32_t MoveCountLimits[2][MOVE_COUNT_LIMIT_DEPTH_COUNT] = {
     {1, 1, 3, 4, 6, 9, 11, 14, 17, 20, 23, 27, 30, 34, 38, 42},  // improving
 };
 
+std::uint32_t builtCautionFactor = DEFAULT_CAUTION_FACTOR;
+
 bool withinBonusLimit(std::int32_t bonus) { return std::abs(bonus) <= HISTORY_BONUS_LIMIT; }
 
 void updatePairRow(std::int16_t* row, MoveCode move, std::int32_t bonus) {
@@ -52,7 +54,10 @@ void updateCutoffHistories(Board& board, SearchFrame* frame, MoveCode move, std:
     }
 }
 
+std::uint32_t reductionCautionFactor() { return builtCautionFactor; }
+
 void buildReductionTables(std::uint32_t cautionFactor) {
+    builtCautionFactor = cautionFactor;
     // Beyond MAX_CAUTION_FACTOR the divisor below turns negative, which would make every
     // reduction negative and, as an unsigned entry, enormous. Within it the scale is
     // positive and so is every x below.

@@ -69,5 +69,7 @@ extern std::uint32_t MoveCountLimitTable[2][MOVE_COUNT_LIMIT_DEPTH_COUNT];
 
 // Fills both tables; a higher caution factor reduces more. Never called during a search.
 void buildReductionTables(std::uint32_t cautionFactor);
+// The factor the tables were last built from.
+std::uint32_t reductionCautionFactor();
 
 }  // namespace tarvex

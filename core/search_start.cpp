@@ -116,6 +116,39 @@ RootCandidateList collectRootCandidates(const Board& board, Board& root, const S
     return candidates;
 }
 
+std::vector<MoveCode> collectDistinctRootMoves(const Board& board) {
+    ScoredMove scratch[ROOT_SCRATCH_CAPACITY];
+    RootCandidateList candidates;
+    appendRootCandidates(scratch, collectRootMoves(board, scratch, scratch + ROOT_SCRATCH_CAPACITY), SearchLimits {},
+                         candidates);
+    std::vector<MoveCode> moves;
+    moves.reserve(candidates.size());
+    for (const RootCandidate& candidate : candidates) moves.push_back(candidate.line.front());
+    return moves;
+}
+
+MoveCode lastResortMove(const Board& board, const SearchLimits& limits) {
+    const CellState mover = board.ownToMove ? OWN_STONE : OPPONENT_STONE;
+    MoveCode best = 0;
+    int bestRank = -1;
+    for (std::uint32_t x = 0; x < board.xBound; ++x) {
+        for (std::uint32_t y = 0; y < board.yBound; ++y) {
+            const CellIndex cell = cellIndexOf(x, y);
+            if (board.cellAt[cell] != EMPTY_CELL) continue;
+            const bool forbidden = (mover == OWN_STONE ? classAt<OWN_STONE>(board, cell)
+                                                       : classAt<OPPONENT_STONE>(board, cell)) == CLASS_FORBIDDEN;
+            const bool blocked = std::find(limits.blockedCells.begin(), limits.blockedCells.end(), cell)
+                                 != limits.blockedCells.end();
+            const int rank = 2 * !forbidden + !blocked;
+            if (rank > bestRank) {
+                bestRank = rank;
+                best = moveOf(cell, mover);
+            }
+        }
+    }
+    return best;
+}
+
 void SearcherPool::beginSearch(Board& root, const SearchLimits& limits, FrontEnd* frontEnd, std::uint32_t reportFlag) {
     LeadSearcher& lead = leadSearcher();
     lead.waitUntilIdle();
@@ -126,10 +159,9 @@ void SearcherPool::beginSearch(Board& root, const SearchLimits& limits, FrontEnd
     searchLimits = limits;
 
     for (const SearcherPointer& searcher : searchers) {
-        if (searcher->board->xBound != root.xBound || searcher->board->yBound != root.yBound) {
-            searcher->board = std::make_unique<Board>(root.xBound, root.yBound);
-        }
-        searcher->board->copyFromRoot(root, searcher.get());
+        Board& copy = *searcher->board;
+        if (copy.xBound != root.xBound || copy.yBound != root.yBound) copy.resize(root.xBound, root.yBound);
+        copy.copyFromRoot(root, searcher.get());
     }
 
     const RootCandidateList candidates = collectRootCandidates(*lead.board, root, limits, frontEnd);

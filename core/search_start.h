@@ -2,6 +2,8 @@
 // wakes the lead searcher.
 #pragma once
 
+#include <vector>
+
 #include "core/board.h"
 #include "core/root_candidates.h"
 #include "core/search_limits.h"
@@ -17,5 +19,15 @@ class FrontEnd;
 // position (played on `root`, which ends as it began but for its node count).
 RootCandidateList collectRootCandidates(const Board& board, Board& root, const SearchLimits& limits,
                                         const FrontEnd* frontEnd);
+
+// The collectors' root moves of `board` alone, each cell once in the order first
+// collected: no block list, no fallback, no pre-filter. What a database query asks about.
+std::vector<MoveCode> collectDistinctRootMoves(const Board& board);
+
+// The answer when there is no root candidate (a five stands on the board, or every cell
+// left is forbidden or blocked for the mover): while an empty cell exists, one of them,
+// preferring cells the mover may play and then cells not blocked, first in x then y
+// order; 0 on a full board.
+MoveCode lastResortMove(const Board& board, const SearchLimits& limits);
 
 }  // namespace tarvex

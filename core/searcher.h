@@ -22,6 +22,11 @@ class Searcher {
 public:
     // Starts the thread and returns once it is idle.
     Searcher();
+    // A searcher takes its memory straight from the system: zeroed, so its histories
+    // start clear without a pass over their 8 MiB, and in pages of its own, which are
+    // faulted in before any search needs them.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* block, std::size_t bytes);
     Searcher(const Searcher&) = delete;
     Searcher& operator=(const Searcher&) = delete;
 
@@ -50,10 +55,14 @@ public:
     RootCandidateList rootCandidates;  // written only by this searcher's thread while it searches
     std::int32_t iterationDepth = 0;   // depth of the iteration begun last
     std::int32_t finishedDepth = 0;    // depth of the last iteration finished without a stop
-    // Zeroed at the start of every search, not here.
+    // Cleared at the start of every search, not here (see clearHistories).
     MoveHistory moveHistory;
     ReplyMoves replyMoves;
     PairHistory pairHistory;
+    // Bounds of the boards searched since the last clear: a search writes the pair
+    // entries of moves on its board only. None before the first search.
+    std::uint32_t historyXBound = 0;
+    std::uint32_t historyYBound = 0;
 
 protected:
     // Only SearcherPointer deletes a searcher, and it waits until the thread is idle

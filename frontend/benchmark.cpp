@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/hash_table.h"
+#include "core/search_history.h"
 #include "core/search_limits.h"
 #include "core/searcher_pool.h"
 
@@ -868,6 +869,13 @@ void runBenchmark() {
     // cleared here are its until it has returned.
     lead.waitUntilIdle();
 
+    // The node total is the search's signature: the benchmark searches with the default
+    // line count and caution factor, and gives the engine back the settings it had.
+    const std::uint64_t pvLineCount = searcherPool.pvLineCount;
+    const std::uint32_t cautionFactor = reductionCautionFactor();
+    searcherPool.pvLineCount = 1;
+    buildReductionTables(DEFAULT_CAUTION_FACTOR);
+
     SearchLimits limits;
     limits.depthLimit = BENCH_DEPTH;
     for (const SearcherPointer& searcher : searcherPool.searchers) searcher->clearHistories();
@@ -893,6 +901,8 @@ void runBenchmark() {
                  static_cast<unsigned long long>(nodeTotal),
                  static_cast<unsigned long long>(nodeTotal * 1000 / elapsedMs));
     std::fflush(stderr);
+    searcherPool.pvLineCount = pvLineCount;
+    buildReductionTables(cautionFactor);
 }
 
 }  // namespace tarvex

@@ -54,14 +54,6 @@ void selectSideOfFirstStone(Board& board, std::uint32_t x, std::uint32_t y, std:
     if (board.moveCount == board.wallCount && isEmptyBoardCell(board, x, y)) board.selectBlackSide(stoneBits);
 }
 
-// Forgets the earlier results behind the score-change messages: a new game begins.
-void resetScoreHistory() {
-    LeadSearcher& lead = searcherPool.leadSearcher();
-    lead.winAnnounced = 0;
-    lead.peakScore = -SCORE_LIMIT;
-    lead.priorScore = -SCORE_LIMIT;
-}
-
 // What one clock allows a search: its value less the margin, not below 0. A clock the
 // manager never gave bounds nothing when the other one was given; with neither, both
 // are 0 and the depth limit rules.
@@ -71,6 +63,13 @@ std::int32_t clockLimit(bool given, std::int32_t valueMs, bool otherGiven) {
 }
 
 }  // namespace
+
+void resetScoreHistory() {
+    LeadSearcher& lead = searcherPool.leadSearcher();
+    lead.winAnnounced = 0;
+    lead.peakScore = -SCORE_LIMIT;
+    lead.priorScore = -SCORE_LIMIT;
+}
 
 void FrontEnd::placeOwnStone(std::int32_t x, std::int32_t y) { placeStone(x, y, OWN_STONE, "ERROR my move ["); }
 
@@ -111,9 +110,8 @@ void FrontEnd::takeBackStone(std::int32_t x, std::int32_t y, std::uint32_t stone
 void FrontEnd::resizeBoard(std::uint32_t width, std::uint32_t height, bool reply) {
     boardWidth = width;
     boardHeight = height;
-    const std::uint32_t guiMode = board->guiMode;
-    board = std::make_unique<Board>(width, height);
-    board->guiMode = guiMode;
+    // The same Board for the whole run: a new one would cost its pages afresh.
+    board->resize(width, height);
     if (reply) replyText("OK");
 }
 
@@ -302,18 +300,26 @@ void FrontEnd::showForbiddenPoints() {
 
 // A clock the manager gave bounds the search whatever its value, down to the shortest
 // search that still answers; the depth limit applies only when no clock was ever given.
+// The answer is always the engine's own stone, so the search is for its side whatever the
+// last stone was (after "PLAY", a refused "TURN" or a block cut short after an own stone).
 void FrontEnd::beginMoveSearch() {
+    board->ownToMove = 1;
+    SearchLimits limits = clockLimits(steadyClockMs());
+    limits.incrementMs = timeIncrement;
+    limits.depthLimit = clockGiven() ? 0 : maxDepth;
+    limits.nodeLimit = maxNode;
+    searcherPool.beginSearch(*board, limits, this, 1);
+}
+
+SearchLimits FrontEnd::clockLimits(std::int64_t startMs) const {
     SearchLimits limits;
     limits.blockedCells = blockList;
     limits.timeLeftMs = clockLimit(timeLeftGiven, timeLeft, turnLimitGiven);
     limits.turnLimitMs = clockLimit(turnLimitGiven, timeoutTurn, timeLeftGiven);
-    limits.incrementMs = timeIncrement;
     limits.safetyMarginMs = static_cast<std::int32_t>(timeoutMatch >> 10);
-    limits.depthLimit = clockGiven() ? 0 : maxDepth;
-    limits.nodeLimit = maxNode;
     limits.cellCount = static_cast<std::int32_t>(board->xBound * board->yBound);
-    limits.startMs = steadyClockMs();
-    searcherPool.beginSearch(*board, limits, this, 1);
+    limits.startMs = startMs;
+    return limits;
 }
 
 }  // namespace tarvex

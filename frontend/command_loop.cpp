@@ -49,6 +49,7 @@ bool FrontEnd::dispatch(CommandId id, const std::string& line, const std::string
         case CommandId::END: handleEnd(); return false;
         case CommandId::INFO: handleInfo(argument); break;
         case CommandId::PLAY: handlePlay(argument); break;
+        case CommandId::SWAP2BOARD: handleSwap2Board(); break;
         case CommandId::RECTSTART: handleRectStart(argument); break;
         case CommandId::RESTART: handleRestart(); break;
         case CommandId::START: handleStart(argument, true); break;
@@ -72,14 +73,11 @@ bool FrontEnd::dispatch(CommandId id, const std::string& line, const std::string
         case CommandId::YXSHOWFORBID: showForbiddenPoints(); break;
         case CommandId::YXSHOWINFO: showEngineLimits(); break;
         case CommandId::YXSTOP: searcherPool.stopRequested.exchange(1); break;
-        // Accepted without a reply and without effect.
+        // Accepted without a reply and without effect (YXSWAP2STEP2: but the GUI mark).
         case CommandId::EVAL:
         case CommandId::PARAMS:
         case CommandId::YXSWAP2STEP2: break;
-        // Swap2 and database queries are not in this program yet, so they are accepted
-        // silently.
-        case CommandId::SWAP2BOARD:
-        case CommandId::YXQUERYDATABASEALL: break;
+        case CommandId::YXQUERYDATABASEALL: queryDatabase(); break;
     }
     return true;
 }

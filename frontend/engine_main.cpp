@@ -61,14 +61,15 @@ int main(int argc, char** argv) {
     tarvex::searcherPool.rebuildSearchers(static_cast<std::uint64_t>(settings.threadCount),
                                           static_cast<std::uint64_t>(std::max<std::int64_t>(settings.multiPvCount, 1)));
     // A budget no table fits, or memory the machine cannot give, ends the engine here
-    // with exit code 1, before any input is read.
-    tarvex::hashTable.setSize(settings.hashBytes);
+    // with exit code 1, before any input is read and before any reply.
+    if (!tarvex::hashTable.setSize(settings.hashBytes)) return 1;
     if (settings.benchmarkOnly) {
         tarvex::runBenchmark();
         return 0;
     }
 
     tarvex::FrontEnd frontEnd(settings.commandsText);
+    if (!settings.databasePath.empty()) frontEnd.attachDatabase(settings.databasePath);
     tarvex::runCommandLoop(frontEnd);
     return 0;
 }

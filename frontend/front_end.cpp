@@ -10,17 +10,24 @@ namespace tarvex {
 
 namespace {
 
+// Each line is queued with its original letter case beside it: upper-casing moves no
+// byte, so both texts split at the same places.
 void queueCommandsText(std::string_view commandsText, LineQueue& queue) {
-    const std::string text = trimWhitespace(upperCased(commandsText));
-    if (text.empty()) return;
+    const std::string original = trimWhitespace(commandsText);
+    if (original.empty()) return;
+    const auto pushPiece = [&](std::size_t begin, std::size_t length) {
+        std::string piece = trimWhitespace(std::string_view(original).substr(begin, length));
+        std::string text = upperCased(piece);
+        queue.push(QueuedLine {std::move(text), std::move(piece)});
+    };
     std::size_t begin = 0;
     for (;;) {
-        const std::size_t end = text.find('\n', begin);
+        const std::size_t end = original.find('\n', begin);
         if (end == std::string::npos) {
-            queue.push(trimWhitespace(std::string_view(text).substr(begin)));
+            pushPiece(begin, std::string::npos);
             return;
         }
-        queue.push(trimWhitespace(std::string_view(text).substr(begin, end - begin)));
+        pushPiece(begin, end - begin);
         begin = end + 1;
     }
 }
@@ -33,17 +40,33 @@ FrontEnd::FrontEnd(std::string_view commandsText) {
 }
 
 // The reader thread keeps its own share of the queue, so it may outlive us safely.
-FrontEnd::~FrontEnd() = default;
+// What the database learned since its last save is written now.
+FrontEnd::~FrontEnd() {
+    if (database == nullptr) return;
+    const std::string error = database->saveIfConsistent();
+    if (!error.empty()) replyText(error);
+}
 
 std::string FrontEnd::nextInputLine() {
-    std::optional<std::string> taken = lineQueue->takeFront();
+    std::optional<QueuedLine> taken = lineQueue->takeFrontLine();
     if (!taken) {
         inputEnded_ = true;
+        lastOriginalLine_.clear();
         return {};
     }
-    std::string line = trimWhitespace(*taken);
+    std::string line = trimWhitespace(taken->text);
+    lastOriginalLine_ = trimWhitespace(taken->original);
     logMessage("<-", line);
     return line;
+}
+
+FrontEnd::CoordinateLine FrontEnd::nextCoordinateLine() {
+    const std::string line = nextInputLine();
+    if (inputEnded()) return {CoordinateLine::ENDED};
+    if (line.find("DONE") != std::string::npos) return {CoordinateLine::DONE};
+    const std::vector<std::int64_t> numbers = splitNumbers(line, ",");
+    if (numbers.size() != 2) return {CoordinateLine::MALFORMED};
+    return {CoordinateLine::PAIR, numbers[0], numbers[1]};
 }
 
 void FrontEnd::replyText(std::string_view text) { replyLine(text); }

@@ -14,9 +14,12 @@
 #include "common/line_queue.h"
 #include "core/board.h"
 #include "core/build_rule.h"
+#include "core/search_limits.h"
 #include "core/search_params.h"
+#include "core/time_budget.h"
 #include "frontend/command_table.h"
 #include "frontend/command_line.h"
+#include "frontend/position_database.h"
 
 namespace tarvex {
 
@@ -37,6 +40,17 @@ public:
     // a handler reading a block of lines must then stop reading.
     std::string nextInputLine();
     bool inputEnded() const { return inputEnded_; }
+    // The last line nextInputLine gave, trimmed, in the letter case it was written in.
+    const std::string& lastOriginalLine() const { return lastOriginalLine_; }
+
+    // One line of an "x,y" block that ends at a line containing "DONE".
+    struct CoordinateLine {
+        enum Kind { PAIR, DONE, MALFORMED, ENDED } kind;
+        std::int64_t x = 0;
+        std::int64_t y = 0;
+    };
+    // Reads the next block line: exactly two numbers split at ',' make a PAIR.
+    CoordinateLine nextCoordinateLine();
 
     // Runs the handler of one classified line; false once the session has ended.
     bool dispatch(CommandId id, const std::string& line, const std::string& argument);
@@ -53,6 +67,8 @@ public:
     void messageScoreChange(std::string_view tag, std::string_view oldText, std::string_view newText);
     // "MESSAGE INFO HASH_SIZE " and the byte count.
     void messageHashSize(std::uint64_t bytes);
+    // The "ERROR" reply to a memory setting that no table can honour; names the key.
+    void replyMemoryError(std::string_view key, std::uint64_t bytes);
 
     // Stones on the root Board (board_commands.cpp). Each refuses, with its error reply,
     // a cell off the board or not empty (placing) or not the last stone (taking back),
@@ -67,12 +83,22 @@ public:
     // Starts a search of the root Board within the INFO settings and the block list; the
     // lead searcher answers the move when it ends.
     void beginMoveSearch();
+    // The limits every search of a command starts from: the block list, the clocks the
+    // manager gave less their margin, the board's cells, and the clock's start.
+    SearchLimits clockLimits(std::int64_t startMs) const;
 
     // One INFO setting (info_settings.cpp).
     void handleInfo(std::string_view argument);
 
+    // Saves the attached database (when it holds something new) and attaches the one
+    // at `path`, used exactly as given. A previous database that cannot be saved stays
+    // attached, unless its own file was unreadable. Problems are answered with "ERROR"
+    // lines. The caller holds searchResultLock when a search may still be finishing.
+    void attachDatabase(const std::string& path);
+
     // Settings and state, in the order the protocol introduces them.
     std::unique_ptr<Board> board = std::make_unique<Board>(20, 20);  // the root position
+    std::unique_ptr<PositionDatabase> database;                      // none until attached
     std::shared_ptr<LineQueue> lineQueue = std::make_shared<LineQueue>();
     std::int32_t timeoutTurn = 0;
     std::uint32_t timeoutMatch = 0;
@@ -109,6 +135,7 @@ private:
     void reportResult();
     void showEngineLimits();
     void readDatabasePath();
+    void queryDatabase();
 
     void handleStart(std::string_view argument, bool reply);
     void handleRectStart(std::string_view argument);
@@ -123,9 +150,25 @@ private:
     void readBlockList(bool add);
     void showForbiddenPoints();
 
+    // Swap2 opening play (swap2.cpp, swap2_balancing.cpp).
+    void handleSwap2Board();
+    void proposeOpening();
+    void answerThreeStones(const std::vector<CellIndex>& placed, std::int64_t startMs);
+    void answerFiveStones(std::int64_t startMs);
+    std::int64_t searchOnce(const SearchLimits& limits);
+    void takeBackSearchMove(std::uint64_t movesBefore, std::uint8_t sideToMove);
+    bool answerWithBalancingStones(const std::vector<CellIndex>& placed, const SearchLimits& limits,
+                                   const TimeBudget& answerBudget);
+    MoveCode findBalancingMove(const SearchLimits& limits, const TimeBudget& answerBudget);
+
     std::unique_ptr<InputReader> reader_;
     bool inputEnded_ = false;
+    std::string lastOriginalLine_;
 };
+
+// Forgets the lead searcher's earlier results behind the score-change messages: a new
+// game begins.
+void resetScoreHistory();
 
 // Takes, classifies, gates and dispatches input lines until the session ends.
 void runCommandLoop(FrontEnd& frontEnd);

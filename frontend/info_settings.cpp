@@ -47,6 +47,11 @@ void waitForSearcher() { searcherPool.leadSearcher().waitUntilIdle(); }
 
 void FrontEnd::messageHashSize(std::uint64_t bytes) { replyText("MESSAGE INFO HASH_SIZE " + std::to_string(bytes)); }
 
+void FrontEnd::replyMemoryError(std::string_view key, std::uint64_t bytes) {
+    replyText("ERROR INFO " + std::string(key) + " " + std::to_string(bytes)
+              + ": no hash table of that budget fits in this machine; the present table stays");
+}
+
 void FrontEnd::handleInfo(std::string_view argument) {
     std::string value;
     const std::string_view key = classifyInfoKey(argument, value);
@@ -69,9 +74,13 @@ void FrontEnd::handleInfo(std::string_view argument) {
         gameType = low32(n);
     } else if (key == "MAX_MEMORY") {
         if (n < 0) return;
-        maxMemory = n == 0 ? DEFAULT_MEMORY_BYTES : static_cast<std::uint64_t>(n);
+        const std::uint64_t budget = n == 0 ? DEFAULT_MEMORY_BYTES : static_cast<std::uint64_t>(n);
         waitForSearcher();
-        hashTable.setSize(maxMemory);
+        if (!hashTable.setSize(budget)) {
+            replyMemoryError("MAX_MEMORY", budget);
+            return;
+        }
+        maxMemory = budget;
     } else if (key == "PARAMS") {
         searchParams.parseBitString(value.c_str());
     } else if (key == "MATCH_MODE") {
@@ -85,7 +94,10 @@ void FrontEnd::handleInfo(std::string_view argument) {
     } else if (key == "HASH_SIZE") {
         const std::uint64_t kib = std::clamp(low32(n), HASH_SIZE_MIN_KIB, HASH_SIZE_MAX_KIB);
         waitForSearcher();
-        hashTable.setSize(kib * 1024);
+        if (!hashTable.setSize(kib * 1024)) {
+            replyMemoryError("HASH_SIZE", kib * 1024);
+            return;
+        }
         messageHashSize(kib * 1024);
     } else if (key == "CAUTION_FACTOR") {
         const std::uint64_t factor = static_cast<std::uint64_t>(n);
@@ -99,9 +111,13 @@ void FrontEnd::handleInfo(std::string_view argument) {
     } else if (key == "SHOW_DETAIL") {
         showDetail = n > 0 ? 1 : 0;
     } else if (key == "USEDATABASE") {
-        // No database is ever attached yet, so there is nothing to save when it goes off.
+        // The lead searcher may still be storing the last search's records.
         const std::lock_guard guard(searchResultLock);
         useDatabase = n > 0 ? 1 : 0;
+        if (useDatabase == 0 && database != nullptr) {
+            const std::string error = database->saveIfConsistent();
+            if (!error.empty()) replyText(error);
+        }
     }
     // "RULE": the rule is fixed by the build.
 }

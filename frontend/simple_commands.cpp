@@ -54,8 +54,4 @@ void FrontEnd::showEngineLimits() {
     messageNumber("INFO MAX_HASH_SIZE ", 26);
 }
 
-// The next line is a database path. No position database exists in this program yet,
-// so the line is only taken, so that it is not read as a command.
-void FrontEnd::readDatabasePath() { nextInputLine(); }
-
 }  // namespace tarvex

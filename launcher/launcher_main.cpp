@@ -31,10 +31,11 @@ constexpr std::chrono::seconds ENGINE_FINISH_WAIT {5};
 // Also ends when no line can come any more: the manager's input has ended, or the
 // engine's output has (the relay then closes the queue).
 void relayInput(LineQueue& queue, ChildProcess& engine) {
-    while (const std::optional<std::string> taken = queue.takeFront()) {
-        const std::string line = trimWhitespace(*taken);
-        engine.writeLine(line);  // a line the engine cannot take is lost
-        if (beginsWith(line, "END")) return;  // the reader has upper-cased it
+    while (const std::optional<QueuedLine> taken = queue.takeFrontLine()) {
+        // The line goes on as it was written: the engine upper-cases commands itself,
+        // and a database path keeps its letter case.
+        engine.writeLine(trimWhitespace(taken->original));  // a line the engine cannot take is lost
+        if (beginsWith(trimWhitespace(taken->text), "END")) return;
     }
 }
 
@@ -43,7 +44,8 @@ int runLauncher(const std::string& launcherPath) {
     if (opening.end == OpeningEnd::EndOfInput) return 0;
 
     const std::string engineProgram = enginePath(launcherPath, ruleSuffix(opening.ruleNumber));
-    const auto engine = std::make_shared<ChildProcess>(engineArguments(engineProgram, opening.pendingCommands));
+    const EngineStart start = engineStart(engineProgram, opening.lines);
+    const auto engine = std::make_shared<ChildProcess>(start.arguments);
     if (!engine->started()) {
         writeOutputLine("ERROR cannot start the engine program " + engineProgram + ": " +
                         std::strerror(engine->startError()));
@@ -53,10 +55,13 @@ int runLauncher(const std::string& launcherPath) {
     if (opening.end == OpeningEnd::GameEnded) {
         // The engine has END among its opening commands: nothing is left to relay.
         engine->startRelay({});
+        for (const std::string& line : start.inputLines) engine->writeLine(line);
     } else {
         const auto queue = std::make_shared<LineQueue>();
         InputReader reader(queue);
         engine->startRelay([queue] { queue->close(); });
+        // The opening lines the command line could not carry come first, in order.
+        for (const std::string& line : start.inputLines) engine->writeLine(line);
         relayInput(*queue, *engine);
         reader.requestStop();
     }

@@ -47,10 +47,10 @@ OpeningCommands readOpeningCommands(std::FILE* input) {
         const std::string line = trimWhitespace(*read);
         if (beginsWith(line, "START")) {
             writeOutputLine("OK");
-            opening.pendingCommands += ANSWERED_START_PREFIX;
+            opening.lines.push_back(std::string(ANSWERED_START_PREFIX) + line);
+        } else {
+            opening.lines.push_back(line);
         }
-        opening.pendingCommands += line;
-        opening.pendingCommands += PENDING_LINE_END;
 
         if (beginsWith(line, INFO_RULE_PREFIX)) {
             opening.ruleNumber = announcedRuleNumber(line);

@@ -7,11 +7,10 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvex {
 
-// Ends each buffered line; the engine reads it back as a line end.
-inline constexpr char PENDING_LINE_END = '$';
 // Put before a START line that the launcher has answered: the engine's WSTART sets up
 // the board without a second "OK".
 inline constexpr std::string_view ANSWERED_START_PREFIX = "W";
@@ -25,8 +24,9 @@ enum class OpeningEnd {
 };
 
 struct OpeningCommands {
-    // Every line read, upper-cased and trimmed, each followed by PENDING_LINE_END.
-    std::string pendingCommands;
+    // Every line read, upper-cased and trimmed, in order; answered START lines carry
+    // ANSWERED_START_PREFIX.
+    std::vector<std::string> lines;
     std::uint32_t ruleNumber = 0;
     OpeningEnd end = OpeningEnd::EndOfInput;
 };

@@ -117,7 +117,7 @@ protected:
     static void SetUpTestSuite() {
         testing::prepareBoardTables();
         buildReductionTables(DEFAULT_CAUTION_FACTOR);
-        hashTable.setSize(std::uint64_t {1} << 22);
+        ASSERT_TRUE(hashTable.setSize(std::uint64_t {1} << 22));
         searcherPool.rebuildSearchers(1, 1);
         standalone = SearcherPointer(new Searcher);
     }

@@ -168,6 +168,30 @@ TEST(BenchmarkRuns, StandardFromTheCommandLine) {
     runFromCommandLine(TARVEX_ENGINE_S, SIGNATURE_STANDARD);
 }
 
+// The command after settings that change the search: the benchmark runs with the default
+// line count and caution factor, and the engine keeps its own settings afterwards.
+TEST(BenchmarkRuns, CommandRunsWithTheDefaultSettingsAndKeepsTheEngines) {
+    SKIP_WITHOUT_BENCHMARK_RUNS();
+    ChildProgram engine({TARVEX_ENGINE_F});
+    for (const char* line : {"START 15", "INFO MAX_DEPTH 2", "INFO CAUTION_FACTOR 4", "YXBOARD", "7,7,2", "8,8,1",
+                             "6,9,2", "DONE", "YXNBEST 2"})
+        ASSERT_TRUE(engine.writeLine(line));
+    ASSERT_EQ(engine.readLine(), "OK");
+    ASSERT_TRUE(engine.readUntil("MESSAGE depth ").has_value());
+    ASSERT_TRUE(engine.readUntil("MESSAGE depth ").has_value());
+    const std::optional<std::string> move = engine.readLine();
+    ASSERT_TRUE(move.has_value());
+    ASSERT_TRUE(engine.writeLine("BENCH"));
+    ASSERT_TRUE(engine.writeLine("TURN 0,0"));
+    // The two best lines are still reported.
+    EXPECT_TRUE(engine.readUntil("MESSAGE depth ", BENCH_RUN_LIMIT).has_value());
+    EXPECT_TRUE(engine.readUntil("MESSAGE depth ").has_value());
+    ASSERT_TRUE(engine.writeLine("END"));
+    engine.readRemainingLines();
+    ASSERT_EQ(engine.waitExit(), 0);
+    expectReport(engine.standardError(), SIGNATURE_FREESTYLE);
+}
+
 // The command in a Renju game whose opponent plays black: the command loop goes on, and
 // the root Board still reads the tables of its own black side afterwards. Black's stones
 // 2,7 3,7 4,7 7,7 and then 6,7 make 5,7 an overline point, forbidden for black; read with

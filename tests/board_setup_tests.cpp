@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 #include "core/board.h"
 #include "core/pattern_table.h"
@@ -67,6 +68,65 @@ TEST_F(BoardSetup, ResetKeepsBoundsGuiModeAndLastBestMove) {
     EXPECT_EQ(board->blackSide, OWN_STONE_BITS);
     EXPECT_EQ(board->current->key, 0u);
     EXPECT_TRUE(checkBoard(*board));
+}
+
+// A new size turns a used Board into what a new Board of that size is, so that the front
+// end and each searcher keep one Board for the whole run. The used Board had stones and
+// walls on cells and lines the new bounds leave off.
+TEST_F(BoardSetup, ResizeGivesWhatANewBoardOfThatSizeIs) {
+    const struct {
+        BoundsCase from;
+        BoundsCase to;
+    } cases[] = {{{20, 20}, {15, 15}}, {{15, 15}, {20, 20}}, {{5, 20}, {20, 5}}, {{12, 7}, {7, 12}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.from.xBound << " x " << c.from.yBound << " to " << c.to.xBound << " x "
+                                          << c.to.yBound);
+        auto used = std::make_unique<Board>(c.from.xBound, c.from.yBound);
+        used->guiMode = 1;
+        const std::uint32_t lastX = c.from.xBound - 1, lastY = c.from.yBound - 1;
+        for (std::uint32_t i = 0; i < std::min(lastX, lastY); ++i)
+            used->playMove(cellIndexOf(i, i) | (i % 2 == 0 ? OWN_STONE_BITS : OPPONENT_STONE_BITS));
+        used->playMove(cellIndexOf(lastX, 0) | WALL_BITS);
+        used->playMove(cellIndexOf(lastX, lastY) | OWN_STONE_BITS);
+        used->selectBlackSide(OPPONENT_STONE_BITS);
+        used->lastBestMove = cellIndexOf(lastX, lastY) | OWN_STONE_BITS;
+
+        used->resize(c.to.xBound, c.to.yBound);
+        auto fresh = std::make_unique<Board>(c.to.xBound, c.to.yBound);
+        EXPECT_TRUE(testing::restoredTo(testing::snapshotOf(*fresh), *used, {}));
+        EXPECT_TRUE(checkBoard(*used));
+        EXPECT_EQ(used->xBound, c.to.xBound);
+        EXPECT_EQ(used->yBound, c.to.yBound);
+        EXPECT_EQ(used->guiMode, 1u) << "the GUI mode is the front end's setting, not the board's";
+        EXPECT_EQ(used->lastBestMove, 0u);
+        EXPECT_TRUE(std::equal(std::begin(used->cellWeight), std::end(used->cellWeight), std::begin(fresh->cellWeight)));
+        for (const auto& [usedLines, freshLines, count] :
+             {std::tuple {used->xLines, fresh->xLines, LINE_CAPACITY}, std::tuple {used->yLines, fresh->yLines, LINE_CAPACITY},
+              std::tuple {used->antiDiagonalLines, fresh->antiDiagonalLines, DIAGONAL_LINE_CAPACITY},
+              std::tuple {used->diagonalLines, fresh->diagonalLines, DIAGONAL_LINE_CAPACITY}}) {
+            for (std::uint32_t i = 0; i < count; ++i) EXPECT_EQ(usedLines[i].length, freshLines[i].length) << i;
+        }
+
+        // The same game then gives the same position on both.
+        const std::uint32_t centreX = c.to.xBound / 2, centreY = c.to.yBound / 2;
+        const MoveCode game[] = {cellIndexOf(centreX, centreY) | OWN_STONE_BITS,
+                                 cellIndexOf(centreX + 1, centreY) | OPPONENT_STONE_BITS,
+                                 cellIndexOf(centreX, centreY + 1) | OWN_STONE_BITS,
+                                 cellIndexOf(centreX - 1, centreY - 1) | OPPONENT_STONE_BITS,
+                                 cellIndexOf(centreX, centreY - 1) | OWN_STONE_BITS,
+                                 cellIndexOf(c.to.xBound - 1, c.to.yBound - 1) | OPPONENT_STONE_BITS};
+        for (const MoveCode move : game) {
+            used->playMove(move);
+            fresh->playMove(move);
+            EXPECT_TRUE(checkBoard(*used));
+            EXPECT_EQ(used->current->key, fresh->current->key);
+            EXPECT_TRUE(std::equal(std::begin(used->cellClasses), std::end(used->cellClasses),
+                                   std::begin(fresh->cellClasses)));
+            EXPECT_EQ(used->current->candidateRows, fresh->current->candidateRows);
+            EXPECT_EQ(used->current->ownThreats.count, fresh->current->ownThreats.count);
+            EXPECT_EQ(used->current->opponentThreats.count, fresh->current->opponentThreats.count);
+        }
+    }
 }
 
 struct WeightCase {

@@ -63,7 +63,7 @@ TEST(HashTable, SetSizeTakesAnEmptyAlignedTable) {
     const std::uint64_t budgets[] = {0, 1, 16'385, 367'001'600};
     for (const std::uint64_t budget : budgets) {
         HashTable table;
-        table.setSize(budget);
+        ASSERT_TRUE(table.setSize(budget));
         const std::uint64_t bytes = std::uint64_t {table.bucketCount} * sizeof(HashBucket);
         EXPECT_EQ(table.bucketCount, bucketCountForBudget(budget)) << budget;
         EXPECT_EQ(static_cast<void*>(table.buckets), table.allocation) << budget;
@@ -88,21 +88,38 @@ TEST(HashTable, SetSizeTakesAnEmptyAlignedTable) {
     }
 }
 
-TEST(HashTable, SameBucketCountKeepsEntriesAndANewOneEmptiesTheTable) {
+// The smallest budget whose table the machine cannot hold, if there is one.
+std::optional<std::uint64_t> budgetBeyondPhysicalMemory() {
+    const std::uint64_t physical = physicalMemoryBytes();
+    for (int shift = 8; shift <= 31; ++shift) {
+        if ((std::uint64_t {32} << shift) > physical) return (std::uint64_t {64} << shift) + RESERVE;
+    }
+    return std::nullopt;
+}
+
+// A budget beyond every table or beyond the machine is refused, also before the first
+// table; like a budget of the same bucket count it keeps the table and its entries.
+TEST(HashTable, SameBucketCountOrARefusedBudgetKeepsEntriesAndANewCountEmptiesTheTable) {
     HashTable table;
-    table.setSize(16'384);
+    ASSERT_TRUE(table.setSize(16'384));
     bool found = false;
     HashEntry* entry = table.findSlot(key(99, 5), found);
     entry->keyHigh = 99;
     entry->move = 0x456;
 
-    table.setSize(1);  // 256 buckets again
+    std::vector<std::uint64_t> refused = {LARGEST_BUDGET + RESERVE + 1, static_cast<std::uint64_t>(-5120)};
+    if (const std::optional<std::uint64_t> beyond = budgetBeyondPhysicalMemory()) refused.push_back(*beyond);
+    for (const std::uint64_t budget : refused) {
+        EXPECT_FALSE(HashTable().setSize(budget)) << budget;
+        EXPECT_FALSE(table.setSize(budget)) << budget;
+    }
+    ASSERT_TRUE(table.setSize(1));  // 256 buckets again
     ASSERT_EQ(table.bucketCount, 256u);
     entry = table.findSlot(key(99, 5), found);
     EXPECT_TRUE(found);
     EXPECT_EQ(entry->move, 0x456u);
 
-    table.setSize(16'385);
+    ASSERT_TRUE(table.setSize(16'385));
     ASSERT_EQ(table.bucketCount, 512u);
     EXPECT_TRUE(allZero(table));
 }
@@ -110,7 +127,7 @@ TEST(HashTable, SameBucketCountKeepsEntriesAndANewOneEmptiesTheTable) {
 TEST(HashTable, ClearEmptiesEveryEntryAndKeepsSizeAndGeneration) {
     HashTable table;
     table.clear();  // no table yet: nothing to do
-    table.setSize(16'385);
+    ASSERT_TRUE(table.setSize(16'385));
     table.generation = 41;
     const std::size_t bytes = std::size_t {table.bucketCount} * sizeof(HashBucket);
     std::memset(static_cast<void*>(table.buckets), 0xA5, bytes);
@@ -150,7 +167,7 @@ TEST(HashTable, FindSlotChoosesTheEntry) {
         {"others, sum beyond 16 bits", {5, 65535, 1}, {6, 0, 5}, 1, false},
     };
     HashTable table;
-    table.setSize(16'384);
+    ASSERT_TRUE(table.setSize(16'384));
     for (const auto& c : cases) {
         table.clear();
         HashBucket& bucket = table.buckets[17];
@@ -169,7 +186,7 @@ TEST(HashTable, FindSlotChoosesTheEntry) {
 
 TEST(HashTable, KeyWithZeroUpperHalfIsNeverFound) {
     HashTable table;
-    table.setSize(16'384);
+    ASSERT_TRUE(table.setSize(16'384));
     bool found = true;
     for (int store = 0; store < 3; ++store) {
         HashEntry* entry = table.findSlot(key(0, 3), found);
@@ -278,32 +295,6 @@ TEST(HashTable, ThreatResultDepth) {
     }
 }
 
-// Death tests: each runs its statement in a child process.
-
-TEST(HashTableDeathTest, BudgetBeyondEveryTableEndsTheProcess) {
-    const std::uint64_t tooLarge = LARGEST_BUDGET + RESERVE + 1;
-    EXPECT_EXIT(HashTable().setSize(tooLarge), testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(HashTable().setSize(static_cast<std::uint64_t>(-5120)), testing::ExitedWithCode(1), "");
-    HashTable table;
-    table.setSize(16'384);
-    EXPECT_EXIT(table.setSize(tooLarge), testing::ExitedWithCode(1), "");
-}
-
-// The smallest budget whose table the machine cannot hold, if there is one.
-std::optional<std::uint64_t> budgetBeyondPhysicalMemory() {
-    const std::uint64_t physical = physicalMemoryBytes();
-    for (int shift = 8; shift <= 31; ++shift) {
-        if ((std::uint64_t {32} << shift) > physical) return (std::uint64_t {64} << shift) + RESERVE;
-    }
-    return std::nullopt;
-}
-
-TEST(HashTableDeathTest, TableLargerThanTheMachineEndsTheProcess) {
-    const std::optional<std::uint64_t> budget = budgetBeyondPhysicalMemory();
-    if (!budget) GTEST_SKIP() << "this machine could hold the largest table";
-    EXPECT_EXIT(HashTable().setSize(*budget), testing::ExitedWithCode(1), "");
-}
-
 // The process's present address-space size from /proc/self/status, in bytes.
 std::uint64_t addressSpaceBytes() {
     std::ifstream status("/proc/self/status");
@@ -318,14 +309,16 @@ std::uint64_t addressSpaceBytes() {
     return 0;
 }
 
-// Sizes a table for `budget` with room for only `room` more bytes of address space.
+// Sizes a table for `budget` with room for only `room` more bytes of address space, and
+// ends the process with exit code 1 when the table is refused.
 void setSizeWithinAddressSpace(std::uint64_t budget, std::uint64_t inUse, std::uint64_t room) {
     const rlimit limit {inUse + room, inUse + room};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
-    HashTable().setSize(budget);
+    std::_Exit(HashTable().setSize(budget) ? 0 : 1);
 }
 
-TEST(HashTableDeathTest, MemoryTheSystemRefusesEndsTheProcess) {
+// Runs in a child process, whose address space alone is limited.
+TEST(HashTableDeathTest, MemoryTheSystemRefusesIsRefused) {
     const std::uint64_t inUse = addressSpaceBytes();
     ASSERT_GT(inUse, 0u);
     // The default table, 128 MiB, in 64 MiB of room.

@@ -59,6 +59,19 @@ TEST(InputReader, QueuesUpperCasedNonEmptyLinesUntilEndOfInput) {
     EXPECT_EQ(piped.drain(), expected);
 }
 
+// File paths are case-sensitive: each queued line keeps the line as it was read.
+TEST(InputReader, KeepsEachLineAsItWasRead) {
+    PipedReader piped;
+    piped.write("yxSetDatabase\r\n  Games/My.db \n");
+    const auto first = piped.queue->takeFrontLine();
+    const auto second = piped.queue->takeFrontLine();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->text, "YXSETDATABASE");
+    EXPECT_EQ(first->original, "yxSetDatabase");
+    EXPECT_EQ(second->text, "  GAMES/MY.DB ");
+    EXPECT_EQ(second->original, "  Games/My.db ");
+}
+
 TEST(InputReader, StopsAfterAnExactEndLine) {
     PipedReader piped;
     piped.write("end \nend\nturn 7,7\n");

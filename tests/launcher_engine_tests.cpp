@@ -98,6 +98,28 @@ TEST_P(LauncherWithEngine, PlaysAShortGame) {
     EXPECT_EQ(launcher.waitExit(), 0);
 }
 
+// Relayed lines keep their letter case, so a database path reaches the engine as written.
+TEST(LauncherWithDatabase, PathKeepsItsLetterCase) {
+    const std::string folder = fs::canonical(makeTemporaryFolder());
+    {
+        ChildProgram launcher({TARVEX_LAUNCHER}, folder);
+        launcher.writeLine("START 15");
+        EXPECT_EQ(launcher.readLine(), "OK");
+        for (const char* line : {"INFO RULE 0", "INFO TIMEOUT_TURN 200", "yxsetdatabase", "Mixed.Db",
+                                 "info usedatabase 1", "TURN 7,7"})
+            launcher.writeLine(line);
+        std::string move;
+        ASSERT_TRUE(isMoveOnBoard(nextAnswer(launcher), move));
+        launcher.writeLine("END");
+        EXPECT_EQ(launcher.readUntil("MESSAGE END"), "MESSAGE END");
+        EXPECT_EQ(launcher.waitExit(), 0);
+        EXPECT_TRUE(fs::is_regular_file(folder + "/Mixed.Db"));
+        EXPECT_FALSE(fs::exists(folder + "/MIXED.DB"));
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
 INSTANTIATE_TEST_SUITE_P(EachRule, LauncherWithEngine, testing::Values(
     RuleEngine {"INFO RULE 0", "tarvex_f", "FreeStyle"},
     RuleEngine {"INFO RULE 1", "tarvex_s", "Standard"},

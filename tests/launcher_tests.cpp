@@ -225,6 +225,35 @@ TEST(LauncherStart, EndOfInputBeforeTheRuleEndsWithoutAnEngine) {
     EXPECT_FALSE(folder.engineStarted());
 }
 
+// An opening line the command line cannot carry (one too long for an argument, or one
+// whose NUL byte would end the argument) goes, with every line after it, through the
+// engine's input before the relayed lines: none is lost, and the order holds.
+struct UnfitLineCase {
+    const char* name;
+    std::string line;
+};
+
+class LauncherUnfitLine : public testing::TestWithParam<UnfitLineCase> {};
+
+TEST_P(LauncherUnfitLine, GoesThroughTheEngineInputWithTheLinesAfterIt) {
+    LauncherFolder folder;
+    const auto launcher = folder.start();
+    launcher->writeLine("START 15");
+    launcher->writeRaw(GetParam().line + "\n");
+    launcher->writeLine("INFO RULE 1");
+    EXPECT_EQ(launcher->readLine(), "OK");
+    EXPECT_EQ(launcher->readLine(), "STARTED tarvex_s");
+    launcher->writeLine("ABOUT");
+    endGame(*launcher);
+    EXPECT_EQ(folder.engineArguments().at(2), "WRAPPER$WSTART#15$");
+    EXPECT_EQ(folder.engineInput(), GetParam().line + "\nINFO RULE 1\nABOUT\nEND\nend\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(LongOrWithNul, LauncherUnfitLine, testing::Values(
+    UnfitLineCase {"Long", std::string(140000, 'A')},
+    UnfitLineCase {"Nul", std::string("ABOUT\0X", 7)}),
+    [](const testing::TestParamInfo<UnfitLineCase>& param) { return param.param.name; });
+
 struct MissingEngineCase {
     const char* ruleLine;
     const char* engine;
@@ -283,13 +312,15 @@ protected:
     std::unique_ptr<ChildProgram> launcher_;
 };
 
+// Lines keep their letter case: the engine upper-cases commands itself, and a file path
+// must reach it as written.
 TEST_F(LauncherRelay, ManagerLinesReachTheEngineTrimmedWithOneLineFeedEach) {
     launcher_->writeLine("turn 7,7");
     launcher_->writeLine("");
     launcher_->writeLine("  info  max_node 5 \t");
     launcher_->writeRaw("yxboard\r\n");
     endGame(*launcher_);
-    EXPECT_EQ(folder_.engineInput(), "TURN 7,7\nINFO  MAX_NODE 5\nYXBOARD\nEND\nend\n");
+    EXPECT_EQ(folder_.engineInput(), "turn 7,7\ninfo  max_node 5\nyxboard\nEND\nend\n");
 }
 
 TEST_F(LauncherRelay, EngineLinesReachTheManagerAsWritten) {
@@ -319,10 +350,9 @@ TEST_P(LauncherEndLine, EndsTheGame) {
     launcher->writeLine(GetParam());
     EXPECT_EQ(launcher->readRemainingLines(), (std::vector<std::string> {"STARTED tarvex_r", "MESSAGE END"}));
     EXPECT_EQ(launcher->waitExit(), 0);
-    // After the END line the engine also gets the farewell "end", then the end of its input.
-    std::string relayed = asBuffered(GetParam());
-    std::replace(relayed.begin(), relayed.end(), '#', ' ');
-    EXPECT_EQ(folder.engineInput(), relayed + "\nend\n");
+    // After the END line, as written, the engine also gets the farewell "end", then the
+    // end of its input.
+    EXPECT_EQ(folder.engineInput(), std::string(GetParam()) + "\nend\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLineBeginningWithEnd, LauncherEndLine,

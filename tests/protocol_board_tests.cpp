@@ -135,11 +135,11 @@ TEST(BoardCommands, TakebackKeepsTheSideToMove) {
     runSteps(engine, {{{"START 15"}, {"OK"}}});
     ASSERT_EQ(moveOf(askMove(engine, {"BEGIN"})), "7,7");
     runSteps(engine, {{{"TAKEBACK 7,7"}, {"OK"}}});
-    // The opponent was to move after the engine's stone and still is: the search on the
-    // empty board now looks at the centre as the opponent's stone.
+    // The opponent was to move after the engine's stone and still is; the answer is the
+    // engine's stone all the same, so the search is for the engine's side.
     const Lines replies = askMove(engine, {"BEGIN"});
     ASSERT_EQ(replies.size(), 2u);
-    EXPECT_NE(replies[0].find(" pv Oh7"), std::string::npos) << replies[0];
+    EXPECT_NE(replies[0].find(" pv Xh7"), std::string::npos) << replies[0];
     EXPECT_EQ(replies[1], "7,7");
 }
 
@@ -171,8 +171,9 @@ TEST(BoardCommands, LogsTheChosenMove) {
             if (tag != std::string::npos) moves.push_back(line.substr(tag + 14));
         }
     }
-    // The move in plain notation with the side's mark; the empty move as "(none)".
-    EXPECT_EQ(moves, (Lines {"Xh7", "(none)"}));
+    // The move in plain notation with the side's mark; with every candidate blocked, the
+    // first empty cell, in the GUI notation YXBLOCK switched on.
+    EXPECT_EQ(moves, (Lines {"Xh7", "a15"}));
 }
 
 const std::string BLOCK_ERROR = "ERROR x,y,who or DONE expected after BOARD";

@@ -1,5 +1,6 @@
 // The simple commands and the INFO settings end to end on the real engine programs.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -134,6 +135,34 @@ TEST(InfoSettings, OnlyHashSizeAnswers) {
     EXPECT_EQ(ask(engine, silent), expected);
     // The engine still plays after every one of them.
     EXPECT_TRUE(isMoveReply(moveOf(askMove(engine, {"START 15", "TURN 7,7"}))));
+}
+
+// A memory budget no table fits, or one beyond the machine, is refused with an "ERROR"
+// that names the setting; the table stays and the game goes on. The input reader holds
+// standard input meanwhile (it stays open here), so nothing on that path may wait for it.
+TEST(InfoSettings, MemoryBudgetsNoTableCanTakeAreRefusedAndPlayGoesOn) {
+    // 2^37 bytes and the Renju reserve, and one more: beyond every table of every build.
+    Lines refused {"INFO MAX_MEMORY 137543811073"};
+    // 64 GiB, the largest HASH_SIZE, gives a 32 GiB table: refused where it exceeds the machine.
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageBytes = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageBytes > 0 && static_cast<double>(pages) * static_cast<double>(pageBytes) < 32.0 * (1ull << 30))
+        refused.push_back("INFO HASH_SIZE 67108864");
+    for (const std::string& program : {ENGINE_F, ENGINE_R}) {
+        for (const std::string& setting : refused) {
+            SCOPED_TRACE(program + " " + setting);
+            ChildProgram engine(engineWords(program));
+            const Lines replies = ask(engine, {"START 15", "INFO TIMEOUT_TURN 100", setting});
+            ASSERT_EQ(replies.size(), 2u);
+            EXPECT_EQ(replies[0], "OK");
+            const std::string key = setting.substr(5, setting.find(' ', 5) - 5);
+            EXPECT_EQ(replies[1].rfind("ERROR INFO " + key + " ", 0), 0u) << replies[1];
+            EXPECT_TRUE(isMoveReply(moveOf(askMove(engine, {"TURN 7,7"}))));
+            EXPECT_TRUE(isMoveReply(moveOf(askMove(engine, {"INFO HASH_SIZE 2048", "TURN 7,9"}))));
+            engine.writeLine("END");
+            EXPECT_EQ(engine.waitExit(), 0);
+        }
+    }
 }
 
 // The depth the final search-info line reports.

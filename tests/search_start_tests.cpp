@@ -201,7 +201,7 @@ protected:
     static void SetUpTestSuite() {
         fillCombinationTable();
         buildReductionTables(DEFAULT_CAUTION_FACTOR);
-        hashTable.setSize(1 << 20);
+        ASSERT_TRUE(hashTable.setSize(1 << 20));
         searcherPool.rebuildSearchers(1, 1);
     }
     static void TearDownTestSuite() {
@@ -274,13 +274,15 @@ TEST_F(SearchStart, ASingleRootMoveIsSearchedOnce) {
     EXPECT_EQ(lead.board->lastBestMove, own(7, 7));
 }
 
-TEST_F(SearchStart, NothingToPlayGivesTheEmptyMove) {
-    // The opponent's five stands; no cell is blocked.
+// With no candidate the answer is still an empty cell, never an occupied one: the first
+// in x then y order.
+TEST_F(SearchStart, NothingToPlayGivesAnEmptyCell) {
+    // The opponent's five stands; 0,0 is taken.
     const auto root = boardOf({opp(3, 7), own(3, 8), opp(4, 7), own(4, 8), opp(5, 7), own(5, 8), opp(6, 7),
-                               own(9, 9), opp(7, 7)});
+                               own(9, 9), opp(7, 7), opp(0, 0)});
     const LeadSearcher& lead = search(*root, limitsOf(3, 0, *root));
     ASSERT_EQ(lead.rootCandidates.size(), 1u);
-    EXPECT_EQ(lead.rootCandidates[0].line, std::vector<MoveCode> {0});
+    EXPECT_EQ(lead.rootCandidates[0].line, std::vector<MoveCode> {moveOf(cellIndexOf(0, 1), OWN_STONE)});
     EXPECT_EQ(lead.iterationDepth, 0);
 }
 
@@ -301,13 +303,55 @@ TEST_F(SearchStart, TheSearcherGetsACopyOfTheRootAndTheLimits) {
     EXPECT_EQ(root->current->key, key);
     EXPECT_EQ(root->moveCount, moves);
 
-    // Equal bounds reuse the Board, other bounds replace it.
+    // The searcher keeps its Board, also for other bounds.
     search(*root, limits);
     EXPECT_EQ(searcherPool.leadSearcher().board.get(), copy);
     const auto wider = boardOf({own(9, 9), opp(10, 10)}, 20, 20);
     search(*wider, limitsOf(1, 0, *wider));
+    EXPECT_EQ(searcherPool.leadSearcher().board.get(), copy);
     EXPECT_EQ(searcherPool.leadSearcher().board->xBound, 20u);
     EXPECT_EQ(searcherPool.leadSearcher().board->moveCount, 2u);
+}
+
+// The searcher's Board and histories live for the whole run: searches on other board
+// sizes in between leave nothing that changes a search.
+TEST_F(SearchStart, ASearchIsTheSameAfterSearchesOnOtherBoardSizes) {
+    const auto wide = boardOf({own(9, 9), opp(10, 10), own(10, 8), opp(8, 10), own(11, 9), opp(9, 11)}, 20, 20);
+    const auto narrow = boardOf({own(19, 3), opp(18, 4), own(17, 4), opp(19, 5)}, 20, 8);
+    const auto rectangle = boardOf({own(6, 9), opp(7, 10), own(7, 8), opp(5, 10)}, 12, 18);
+    struct Result {
+        MoveCode move;
+        std::int32_t score;
+        std::uint64_t nodes;
+        bool operator==(const Result&) const = default;
+    };
+    const auto resultOf = [](Board& root) {
+        const LeadSearcher& lead = search(root, limitsOf(0, 20'000, root));
+        return Result {lead.board->lastBestMove, lead.lastScore, lead.board->nodeCount};
+    };
+    searcherPool.rebuildSearchers(1, 1);  // a searcher that has searched nothing yet
+    const Result first = resultOf(*wide);
+    resultOf(*narrow);
+    resultOf(*rectangle);
+    resultOf(*openPosition());
+    EXPECT_EQ(resultOf(*wide), first);
+}
+
+// What clearHistories leaves is what a full clear would: the last search wrote on a
+// larger board than the Board now has.
+TEST_F(SearchStart, ClearingTheHistoriesEmptiesThemWhole) {
+    const auto wide = boardOf({own(9, 9), opp(10, 10), own(10, 8), opp(8, 10), own(18, 18), opp(19, 19)}, 20, 20);
+    LeadSearcher& lead = search(*wide, limitsOf(0, 20'000, *wide));
+    const auto allZero = [](const auto& table) {
+        const auto* const bytes = reinterpret_cast<const unsigned char*>(&table);
+        return std::all_of(bytes, bytes + sizeof table, [](unsigned char byte) { return byte == 0; });
+    };
+    ASSERT_FALSE(allZero(lead.pairHistory)) << "the search wrote no history";
+    lead.board->resize(15, 15);
+    lead.clearHistories();
+    EXPECT_TRUE(allZero(lead.moveHistory));
+    EXPECT_TRUE(allZero(lead.replyMoves));
+    EXPECT_TRUE(allZero(lead.pairHistory));
 }
 
 TEST_F(SearchStart, TheSearchingMarkIsSetBeforeTheSearcherRuns) {
