@@ -168,8 +168,9 @@ struct alignas(64) BoardLine {
     LinePosition positions[MAX_BOARD_SIZE];
     PatternEntry spareEntries[MAX_BOARD_SIZE];  // what positions point to before reset links them
 
-    std::uint32_t windowAt(std::uint64_t position) const {
-        return static_cast<std::uint32_t>(word >> (2 * position)) & WINDOW_INDEX_MASK;
+    std::uint32_t windowAt(std::uint64_t position) const { return windowOf(word, position); }
+    static std::uint32_t windowOf(std::uint64_t lineWord, std::uint64_t position) {
+        return static_cast<std::uint32_t>(lineWord >> (2 * position)) & WINDOW_INDEX_MASK;
     }
 
     std::uint32_t* addOwnStone(std::uint64_t position, ThreatList& ownThreats, ThreatList& opponentThreats,

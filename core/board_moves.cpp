@@ -4,6 +4,10 @@
 #include <cassert>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "core/board.h"
 #include "core/board_sides.h"
 #include "core/combination_table.h"
@@ -23,13 +27,45 @@ constexpr PatternEntry withPatternCode(PatternEntry entry, PatternSide side, Pat
 // Codes above PATTERN_LONG_ROW are threats and have an entry in their side's list.
 constexpr bool isThreatCode(PatternCode code) { return code > PATTERN_LONG_ROW; }
 
+// Bit j set when entry j of the block of 16 names the descriptor, compared as wide as the
+// processor the build is for allows.
+std::uint32_t blockMatches(const ThreatEntry* block, std::uint32_t descriptor) {
+#if defined(__AVX512F__)
+    const __m512i entries = _mm512_loadu_si512(block);
+    return _mm512_cmpeq_epi32_mask(_mm512_and_si512(entries, _mm512_set1_epi32(DESCRIPTOR_MASK)),
+                                   _mm512_set1_epi32(static_cast<int>(descriptor)));
+#elif defined(__AVX2__)
+    const __m256i mask = _mm256_set1_epi32(DESCRIPTOR_MASK);
+    const __m256i wanted = _mm256_set1_epi32(static_cast<int>(descriptor));
+    std::uint32_t matches = 0;
+    for (unsigned half = 0; half < 2; ++half) {
+        const __m256i entries = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 8 * half));
+        const __m256i equal = _mm256_cmpeq_epi32(_mm256_and_si256(entries, mask), wanted);
+        matches |= static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(equal))) << (8 * half);
+    }
+    return matches;
+#elif defined(__SSE2__)
+    const __m128i mask = _mm_set1_epi32(DESCRIPTOR_MASK);
+    const __m128i wanted = _mm_set1_epi32(static_cast<int>(descriptor));
+    std::uint32_t matches = 0;
+    for (unsigned quarter = 0; quarter < 4; ++quarter) {
+        const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 4 * quarter));
+        const __m128i equal = _mm_cmpeq_epi32(_mm_and_si128(entries, mask), wanted);
+        matches |= static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(equal))) << (4 * quarter);
+    }
+    return matches;
+#else
+    std::uint32_t matches = 0;
+    for (unsigned j = 0; j < 16; ++j) matches |= std::uint32_t{(block[j] & DESCRIPTOR_MASK) == descriptor} << j;
+    return matches;
+#endif
+}
+
 // Compares a block of 16 entries at once; the capacity is a multiple of 16, so a block
 // never reads past the array, and a match beyond the count is a stale entry.
 void removeThreat(ThreatList& list, std::uint32_t descriptor) {
     for (std::uint64_t block = 0; block < list.count; block += 16) {
-        std::uint32_t matches = 0;
-        for (unsigned j = 0; j < 16; ++j)
-            matches |= std::uint32_t{(list.entries[block + j] & DESCRIPTOR_MASK) == descriptor} << j;
+        const std::uint32_t matches = blockMatches(list.entries + block, descriptor);
         if (matches == 0) continue;
         const std::uint64_t i = block + static_cast<unsigned>(__builtin_ctz(matches));
         if (i < list.count) list.entries[i] = list.entries[--list.count];
@@ -77,6 +113,40 @@ constexpr ThreatList& threatsOf(PlyState& ply, CellState stone) {
 }
 constexpr std::int16_t* classCountOf(PlyState& ply, CellState stone) {
     return stone == OWN_STONE ? ply.ownClassCount : ply.opponentClassCount;
+}
+
+// Asks for the table entries a stone of `stone` on the cell will read, in two waves: the
+// entries and refresh masks of its four windows, then the entries of the cells the masks
+// name. prefetchRetraction does the same for taking the stone off, with the masks saved.
+template <CellState stone>
+void prefetchPlacement(const CellLines& lines) {
+    std::uint64_t words[DIRECTION_COUNT];
+    std::uint32_t windows[DIRECTION_COUNT];
+    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
+        words[d] = lines.line[d]->word | LineBitTable[lines.position[d]].of(stone);
+        windows[d] = BoardLine::windowOf(words[d], lines.position[d]);
+        prefetchRefreshMask(windows[d]);
+        prefetchPatternEntry(windows[d]);
+    }
+    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
+        for (std::uint32_t bits = refreshMaskAt(windows[d]); bits != 0; bits &= bits - 1) {
+            const std::uint64_t named =
+                lines.position[d] - WINDOW_HALF_LENGTH + static_cast<std::uint32_t>(__builtin_ctz(bits));
+            prefetchPatternEntry(BoardLine::windowOf(words[d], named));
+        }
+    }
+}
+
+void prefetchRetraction(const CellLines& lines, const std::uint16_t* savedMasks) {
+    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
+        const std::uint64_t position = lines.position[d];
+        const std::uint64_t word = lines.line[d]->word & LineBitTable[position].clear;
+        prefetchPatternEntry(BoardLine::windowOf(word, position));
+        for (std::uint32_t bits = savedMasks[d]; bits != 0; bits &= bits - 1) {
+            const std::uint64_t named = position - WINDOW_HALF_LENGTH + static_cast<std::uint32_t>(__builtin_ctz(bits));
+            prefetchPatternEntry(BoardLine::windowOf(word, named));
+        }
+    }
 }
 
 }  // namespace
@@ -142,6 +212,7 @@ void Board::applyStone(MoveCode move) {
 
     std::uint32_t* cursor = ply.changedCells;
     const CellLines& lines = cellLines[cell];
+    prefetchPlacement<stone>(lines);
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
         cursor = lines.line[d]->addStone<stone>(lines.position[d], ply.ownThreats, ply.opponentThreats,
                                                 ply.savedMasks[d], cursor);
@@ -193,10 +264,16 @@ void Board::applyStone(MoveCode move) {
         const std::uint16_t after = cellClassPair<black>(changed);
         ply.savedClasses[i] = before;
         cellClasses[changed] = after;
-        --ply.ownClassCount[before & 0xFF];
-        ++ply.ownClassCount[after & 0xFF];
-        --ply.opponentClassCount[before >> 8];
-        ++ply.opponentClassCount[after >> 8];
+        // Most listed cells keep their classes; counting them out and back in would chain
+        // each cell's counter update on the one before through memory.
+        if (((before ^ after) & 0xFF) != 0) {
+            --ply.ownClassCount[before & 0xFF];
+            ++ply.ownClassCount[after & 0xFF];
+        }
+        if ((before ^ after) >> 8 != 0) {
+            --ply.opponentClassCount[before >> 8];
+            ++ply.opponentClassCount[after >> 8];
+        }
     }
     ply.changedCount = changedCount;
 
@@ -339,6 +416,7 @@ void Board::retractMove(MoveCode move) {
     emptyRows[cellX(cell)] |= 1u << cellY(cell);
 
     const CellLines& lines = cellLines[cell];
+    prefetchRetraction(lines, ply.savedMasks);
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
         BoardLine& line = *lines.line[d];
         const std::uint64_t position = lines.position[d];

@@ -1,5 +1,6 @@
 #include "core/move_selector.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -81,19 +82,27 @@ MoveCode MoveSelector::pickNext(bool skipQuiets) {
     return 0;
 }
 
+namespace {
+
+// Stands in for the row of a frame without one, so that the scoring loop does not branch.
+constexpr std::int16_t NO_PAIR_HISTORY[HISTORY_INDEX_COUNT] = {};
+
+const std::int16_t* pairHistoryRowOf(const SearchFrame& frame) {
+    return frame.pairHistoryRow != nullptr ? frame.pairHistoryRow : NO_PAIR_HISTORY;
+}
+
+}  // namespace
+
 void MoveSelector::scoreMoves() {
     const Searcher& searcher = *board_.owner;
-    const std::int16_t* const row1 = frame_[-1].pairHistoryRow;
-    const std::int16_t* const row2 = frame_[-2].pairHistoryRow;
-    const std::int16_t* const row4 = frame_[-4].pairHistoryRow;
-    const std::int16_t* const row6 = frame_[-6].pairHistoryRow;
+    const std::int16_t* const row1 = pairHistoryRowOf(frame_[-1]);
+    const std::int16_t* const row2 = pairHistoryRowOf(frame_[-2]);
+    const std::int16_t* const row4 = pairHistoryRowOf(frame_[-4]);
+    const std::int16_t* const row6 = pairHistoryRowOf(frame_[-6]);
     for (ScoredMove* entry = current_; entry != end_; ++entry) {
         const std::uint32_t index = historyIndex(entry->move);
-        std::int32_t score = searcher.moveHistory[index];
-        if (row1 != nullptr) score += row1[index];
-        if (row2 != nullptr) score += row2[index];
-        if (row4 != nullptr) score += row4[index];
-        if (row6 != nullptr) score += row6[index] / 2;
+        const std::int32_t score =
+            searcher.moveHistory[index] + row1[index] + row2[index] + row4[index] + row6[index] / 2;
         entry->score = score + board_.cellWeight[moveCell(entry->move)] / 2;
     }
 }
@@ -102,10 +111,13 @@ void MoveSelector::scoreMoves() {
 // full sort would mostly be wasted. Of equal scores the earliest written comes first.
 MoveCode MoveSelector::selectBest() {
     while (current_ != end_) {
+        // A branch-free scan for the highest score (the compiler vectorises it), then the
+        // first move that has it; one scan would branch on every better score.
+        std::int32_t bestScore = current_->score;
+        for (const ScoredMove* entry = current_ + 1; entry != end_; ++entry)
+            bestScore = std::max(bestScore, entry->score);
         ScoredMove* best = current_;
-        for (ScoredMove* entry = current_ + 1; entry != end_; ++entry) {
-            if (entry->score > best->score) best = entry;
-        }
+        while (best->score != bestScore) ++best;
         std::swap(*best, *current_);
         const MoveCode move = (current_++)->move;
         if (markReturned(move)) return move;

@@ -31,15 +31,22 @@ extern const std::uint16_t RefreshMaskTable[];
 extern const PatternEntry* patternTableHalf;
 extern const std::uint16_t* refreshMaskHalf;
 
-inline PatternEntry patternEntryAt(std::uint32_t window) {
+inline const PatternEntry* patternEntryAddress(std::uint32_t window) {
     if constexpr (BUILD_RULE == RULE_RENJU)
-        return patternTableHalf[window];
+        return patternTableHalf + window;
     else
-        return PatternTable[window];
+        return PatternTable + window;
 }
+
+inline PatternEntry patternEntryAt(std::uint32_t window) { return *patternEntryAddress(window); }
 
 // Both Renju halves are the same table, so no half needs to be chosen.
 inline std::uint16_t refreshMaskAt(std::uint32_t window) { return RefreshMaskTable[window]; }
+
+// The tables outgrow the processor's nearer caches, so a placement's cost is mostly its
+// table reads; asked for ahead, they overlap instead of waiting one after the other.
+inline void prefetchPatternEntry(std::uint32_t window) { __builtin_prefetch(patternEntryAddress(window)); }
+inline void prefetchRefreshMask(std::uint32_t window) { __builtin_prefetch(RefreshMaskTable + window); }
 
 // The two-stone shapes of an open three within the seven cells from offset -3 to +3
 // (two bits a cell, offset -3 lowest), used by the Renju three-defence tests. Row 0 of
@@ -47,6 +54,15 @@ inline std::uint16_t refreshMaskAt(std::uint32_t window) { return RefreshMaskTab
 constexpr unsigned THREE_SHAPE_COUNT = 8;
 extern std::uint16_t ThreeShapeMaskTable[THREE_SHAPE_COUNT];
 extern std::uint16_t ThreeShapePatternTable[2][THREE_SHAPE_COUNT];
+// Their values, which Board::selectBlackSide writes; the shape test reads these
+// constants, so the compiler can unroll it.
+constexpr std::uint16_t THREE_SHAPE_MASKS[THREE_SHAPE_COUNT] = {
+    0x00FF, 0x00FF, 0x03FF, 0x03FC, 0x0FF0, 0x3FF0, 0x3FC0, 0x3FC0,
+};
+constexpr std::uint16_t THREE_SHAPE_PATTERNS[2][THREE_SHAPE_COUNT] = {
+    {0x0005, 0x0011, 0x0014, 0x0104, 0x0410, 0x0500, 0x1100, 0x1400},
+    {0x000A, 0x0022, 0x0028, 0x0208, 0x0820, 0x0A00, 0x2200, 0x2800},
+};
 
 // The seven cells from offset -3 to +3 of a window, two bits a cell, offset -3 lowest.
 constexpr std::uint32_t sevenCellsOf(std::uint32_t window) {
@@ -57,7 +73,7 @@ constexpr std::uint32_t sevenCellsOf(std::uint32_t window) {
 // engine's, 1 the opponent's); THREE_SHAPE_COUNT when none does (the solid three).
 inline unsigned threeShapeOf(std::uint32_t sevenCells, unsigned row) {
     unsigned shape = 0;
-    while (shape < THREE_SHAPE_COUNT && (sevenCells & ThreeShapeMaskTable[shape]) != ThreeShapePatternTable[row][shape])
+    while (shape < THREE_SHAPE_COUNT && (sevenCells & THREE_SHAPE_MASKS[shape]) != THREE_SHAPE_PATTERNS[row][shape])
         ++shape;
     return shape;
 }

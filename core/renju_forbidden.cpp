@@ -25,67 +25,98 @@ constexpr bool isOpenThreeCode(PatternCode code) { return code == PATTERN_SPLIT_
 // ThreatKind KIND_FOUR read as the two low bits of the kind.
 constexpr bool isFourKind(std::uint16_t field) { return ((field >> KEY_KIND_SHIFT) & 3) == KIND_FOUR; }
 
-}  // namespace
+// A cell's four windows as the present line words give them, and their table entries.
+// A straight-four point's test and the real-three count at that point read the same
+// windows, so the test hands them on instead of reading the table twice.
+struct CellWindows {
+    std::uint32_t window[DIRECTION_COUNT];
+    PatternEntry entry[DIRECTION_COUNT];
+
+    CellWindows(const Board& board, CellIndex cell) {
+        const CellLines& lines = board.cellLines[cell];
+        for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
+            window[d] = lines.line[d]->windowAt(lines.position[d]);
+            entry[d] = patternEntryAt(window[d]);
+        }
+    }
+};
 
 template <CellState stone>
-bool Board::isLegalOpenFourPoint(CellIndex cell, Direction direction) {
+int countRealThreesAt(Board& board, CellIndex cell, const CellWindows& windows);
+
+template <CellState stone>
+bool isLegalOpenFourPointAt(Board& board, CellIndex cell, Direction direction) {
     constexpr PatternSide side = patternSideOf(stone);
-    if (cellAt[cell] != EMPTY_CELL) return false;
+    if (board.cellAt[cell] != EMPTY_CELL) return false;
 
-    const CellLines& lines = cellLines[cell];
-    PatternEntry entries[DIRECTION_COUNT];
-    for (unsigned d = 0; d < DIRECTION_COUNT; ++d)
-        entries[d] = patternEntryAt(lines.line[d]->windowAt(lines.position[d]));
-
-    for (const PatternEntry entry : entries) {
-        if (patternCode(entry, side) == PATTERN_FIVE) return false;
+    const CellWindows windows(board, cell);
+    const PatternEntry* const entries = windows.entry;
+    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
+        if (patternCode(entries[d], side) == PATTERN_FIVE) return false;
     }
-    for (const PatternEntry entry : entries) {
-        if (patternCode(entry, side) == PATTERN_OVERLINE) return false;
+    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
+        if (patternCode(entries[d], side) == PATTERN_OVERLINE) return false;
     }
     if (patternCode(entries[direction], side) != PATTERN_OPEN_FOUR) return false;
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
         if (d != direction && isFourKind(keyField(entries[d], side))) return false;
     }
-    return countRealThrees<stone>(cell) < 2;
+    return countRealThreesAt<stone>(board, cell, windows) < 2;
+}
+
+// Whether the open three along `direction` through the cell, which holds a temporary
+// stone, can become a straight four at a legal point.
+template <CellState stone>
+bool isRealThree(Board& board, CellIndex cell, Direction direction, std::uint32_t window) {
+    const unsigned shape = threeShapeOf(sevenCellsOf(window), patternSideOf(stone));
+    for (const int offset : STRAIGHT_FOUR_POINT_OFFSETS[shape]) {
+        if (offset == 0) break;
+        // Only a point inside the line can be one; the window says so without reading
+        // past the board's edge.
+        const std::uint64_t windowCell = WINDOW_HALF_LENGTH + offset;
+        if (((window >> (2 * windowCell)) & 3) != EMPTY_CELL) continue;
+        const CellIndex point = cell + offset * DIRECTION_STEP[direction];
+        if (isLegalOpenFourPointAt<stone>(board, point, direction)) return true;
+    }
+    return false;
+}
+
+// The windows are read before the temporary stone goes down, and the stone stays for all
+// of the cell's threes: every test of one three leaves the lines as it found them, so
+// each three sees what it would see on its own.
+template <CellState stone>
+int countRealThreesAt(Board& board, CellIndex cell, const CellWindows& windows) {
+    constexpr PatternSide side = patternSideOf(stone);
+    unsigned threeDirections = 0;
+    for (unsigned d = 0; d < DIRECTION_COUNT; ++d)
+        threeDirections |= unsigned{isOpenThreeCode(patternCode(windows.entry[d], side))} << d;
+    if (threeDirections == 0) return 0;
+
+    const CellLines& lines = board.cellLines[cell];
+    board.cellAt[cell] = stone << MOVE_SIDE_SHIFT;
+    for (unsigned e = 0; e < DIRECTION_COUNT; ++e) lines.line[e]->word |= LineBitTable[lines.position[e]].of(stone);
+
+    int count = 0;
+    for (; threeDirections != 0; threeDirections &= threeDirections - 1) {
+        const auto d = static_cast<Direction>(__builtin_ctz(threeDirections));
+        if (isRealThree<stone>(board, cell, d, windows.window[d]) && ++count == 2) break;
+    }
+
+    board.cellAt[cell] = EMPTY_CELL;
+    for (unsigned e = 0; e < DIRECTION_COUNT; ++e) lines.line[e]->word &= LineBitTable[lines.position[e]].clear;
+    return count;
+}
+
+}  // namespace
+
+template <CellState stone>
+bool Board::isLegalOpenFourPoint(CellIndex cell, Direction direction) {
+    return isLegalOpenFourPointAt<stone>(*this, cell, direction);
 }
 
 template <CellState stone>
 int Board::countRealThrees(CellIndex cell) {
-    constexpr PatternSide side = patternSideOf(stone);
-    const CellLines& lines = cellLines[cell];
-    int count = 0;
-    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
-        const BoardLine& line = *lines.line[d];
-        const std::uint64_t position = lines.position[d];
-        const std::uint32_t window = line.windowAt(position);
-        if (!isOpenThreeCode(patternCode(patternEntryAt(window), side))) continue;
-
-        const unsigned shape = threeShapeOf(sevenCellsOf(window), side);
-
-        cellAt[cell] = stone << MOVE_SIDE_SHIFT;
-        for (unsigned e = 0; e < DIRECTION_COUNT; ++e) lines.line[e]->word |= LineBitTable[lines.position[e]].of(stone);
-
-        bool real = false;
-        for (const int offset : STRAIGHT_FOUR_POINT_OFFSETS[shape]) {
-            if (offset == 0 || real) break;
-            // Only a point inside the line can be one; the window says so without reading
-            // past the board's edge.
-            const std::uint64_t windowCell = WINDOW_HALF_LENGTH + offset;
-            if (((window >> (2 * windowCell)) & 3) != EMPTY_CELL) continue;
-            const CellIndex point = cell + offset * DIRECTION_STEP[d];
-            real = isLegalOpenFourPoint<stone>(point, static_cast<Direction>(d));
-        }
-
-        cellAt[cell] = EMPTY_CELL;
-        for (unsigned e = 0; e < DIRECTION_COUNT; ++e) lines.line[e]->word &= LineBitTable[lines.position[e]].clear;
-
-        if (real) {
-            if (count == 1) return 2;
-            count = 1;
-        }
-    }
-    return count;
+    return countRealThreesAt<stone>(*this, cell, CellWindows(*this, cell));
 }
 
 template <CellState black>
