@@ -1,9 +1,9 @@
 # The tree search: the move selector, the alpha-beta search, and the leaf values and
 # tactic search below its depth.
 list(APPEND TARVEX_CORE_SOURCES
-  core/move_selector.cpp
-  core/alpha_beta.cpp
-  core/tactic_search.cpp)
+  core/movegen/move_selector.cpp
+  core/search/alpha_beta.cpp
+  core/search/tactic_search.cpp)
 
 # Benchmark of fixed-depth searches, one program per rule build; run by hand.
 find_package(benchmark QUIET)

@@ -1,10 +1,10 @@
 # The Board: data model and set-up, placing and taking back stones, position keys and
 # the Renju forbidden-cell refinement.
 list(APPEND TARVEX_CORE_SOURCES
-  core/board_setup.cpp
-  core/board_moves.cpp
-  core/renju_forbidden.cpp
-  core/zobrist.cpp)
+  core/board/board_setup.cpp
+  core/board/board_moves.cpp
+  core/board/renju_forbidden.cpp
+  core/board/zobrist.cpp)
 
 # Benchmark of the Board's make and take-back, one program per rule build; run by hand.
 find_package(benchmark QUIET)

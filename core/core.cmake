@@ -4,8 +4,8 @@
 enable_language(ASM)
 
 list(APPEND TARVEX_CORE_SOURCES
-  core/combination_table.cpp
-  core/pattern_table.cpp)
+  core/board/combination_table.cpp
+  core/board/pattern_table.cpp)
 
 # One embedded table: a global, 64-byte aligned read-only object `symbol` holding the
 # file, which must be `bytes` long.

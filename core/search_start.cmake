@@ -2,8 +2,8 @@
 # root candidates, iterative deepening, and the move, score and search-info texts the
 # search reports in.
 list(APPEND TARVEX_CORE_SOURCES
-  core/search_limits.cpp
-  core/time_budget.cpp
-  core/search_start.cpp
-  core/iterative_deepening.cpp
-  frontend/move_text.cpp)
+  core/search/search_limits.cpp
+  core/search/time_budget.cpp
+  core/search/search_start.cpp
+  core/search/iterative_deepening.cpp
+  core/search/move_text.cpp)

@@ -12,14 +12,14 @@
 
 #include "common/input_reader.h"
 #include "common/line_queue.h"
-#include "core/board.h"
-#include "core/build_rule.h"
-#include "core/search_limits.h"
-#include "core/search_params.h"
-#include "core/time_budget.h"
+#include "core/board/board.h"
+#include "core/board/build_rule.h"
+#include "core/search/search_limits.h"
+#include "core/search/search_params.h"
+#include "core/search/time_budget.h"
 #include "frontend/command_table.h"
 #include "frontend/command_line.h"
-#include "frontend/position_database.h"
+#include "core/database/position_database.h"
 
 namespace tarvex {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "core/search_start.h"
-#include "core/searcher_pool.h"
+#include "core/search/search_start.h"
+#include "core/search/searcher_pool.h"
 #include "frontend/front_end.h"
 #include "frontend/swap2.h"
 

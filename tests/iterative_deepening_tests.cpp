@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "core/board.h"
-#include "core/iterative_deepening.h"
-#include "core/score.h"
-#include "core/search_limits.h"
-#include "core/searcher_pool.h"
-#include "core/time_budget.h"
+#include "core/board/board.h"
+#include "core/search/iterative_deepening.h"
+#include "core/search/score.h"
+#include "core/search/search_limits.h"
+#include "core/search/searcher_pool.h"
+#include "core/search/time_budget.h"
 #include "frontend/front_end.h"
 #include "tests/info_line_clock.h"
 

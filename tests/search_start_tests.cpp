@@ -9,15 +9,15 @@
 #include <memory>
 #include <vector>
 
-#include "core/board.h"
-#include "core/combination_table.h"
-#include "core/hash_table.h"
-#include "core/search_history.h"
-#include "core/search_limits.h"
-#include "core/search_start.h"
-#include "core/searcher_pool.h"
+#include "core/board/board.h"
+#include "core/board/combination_table.h"
+#include "core/hash/hash_table.h"
+#include "core/search/search_history.h"
+#include "core/search/search_limits.h"
+#include "core/search/search_start.h"
+#include "core/search/searcher_pool.h"
 #include "frontend/front_end.h"
-#include "core/time_budget.h"
+#include "core/search/time_budget.h"
 
 namespace tarvex {
 namespace {

@@ -10,9 +10,9 @@
 #include <mutex>
 #include <thread>
 
-#include "core/combination_table.h"
-#include "core/searcher.h"
-#include "core/searcher_pool.h"
+#include "core/board/combination_table.h"
+#include "core/search/searcher.h"
+#include "core/search/searcher_pool.h"
 
 namespace tarvex {
 namespace {
