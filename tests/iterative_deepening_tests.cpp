@@ -308,7 +308,7 @@ std::vector<std::string> linesWritten(const std::function<void()>& run) {
 
 TEST_F(IterativeDeepening, ProgressLinesInGuiModeWithDetail) {
     FrontEnd frontEnd;
-    lead->frontEnd = &frontEnd;
+    lead->reporter = &frontEnd;
     searchLimits.depthLimit = 1;
     setCandidates(3);
     // The first move scores 40; the second was searched and lost; the third was never
@@ -339,7 +339,7 @@ TEST_F(IterativeDeepening, ProgressLinesInGuiModeWithDetail) {
         };
         EXPECT_EQ(lines, expected);
     }
-    lead->frontEnd = nullptr;
+    lead->reporter = nullptr;
 }
 
 }  // namespace

@@ -8,8 +8,7 @@
 #include "core/search/search_limits.h"
 #include "core/search/searcher_pool.h"
 #include "core/search/time_budget.h"
-#include "frontend/front_end.h"
-#include "core/search/move_text.h"
+#include "core/search/search_reporter.h"
 
 namespace tarvex {
 
@@ -49,22 +48,6 @@ void testForStop(LeadSearcher& lead, std::int32_t iterationDepth, std::int32_t b
     if (timeBudget.elapsedMs() > allowed) requestStop();
 }
 
-// The GUI's view of a finished (or stopped) depth: the info lines, then the best move
-// and every root move proven lost.
-void reportDepth(LeadSearcher& lead, std::int32_t iterationDepth, std::int32_t low, std::int32_t high) {
-    FrontEnd* const frontEnd = lead.frontEnd;
-    const Board& board = *lead.board;
-    if (frontEnd == nullptr || board.guiMode != 1 || frontEnd->showDetail == 0) return;
-    frontEnd->replyWithPrefix("MESSAGE ", formatInfoLines(board, iterationDepth, low, high));
-    frontEnd->messageText("REALTIME REFRESH");
-    const MoveCode best = lead.rootCandidates.front().line.front();
-    frontEnd->messageMove("REALTIME BEST ", cellX(moveCell(best)), cellY(moveCell(best)));
-    for (const RootCandidate& candidate : lead.rootCandidates) {
-        if (!wasSearchedAndLost(candidate)) continue;
-        const MoveCode move = candidate.line.front();
-        frontEnd->messageMove("REALTIME LOSE ", cellX(moveCell(move)), cellY(moveCell(move)));
-    }
-}
 
 }  // namespace
 
@@ -154,7 +137,7 @@ void deepenSearchWith(Searcher& searcher, RootSearch rootSearch) {
         if (firstIteration || best != previousBest) changeDepth = lastSearchDepth;
         if (lead != nullptr) {
             testForStop(*lead, iterationDepth, bestValue, changeDepth);
-            reportDepth(*lead, iterationDepth, window.low, window.high);
+            if (lead->reporter != nullptr) lead->reporter->depthSearched(*lead, iterationDepth, window.low, window.high);
         }
         previousBest = best;
         firstIteration = false;

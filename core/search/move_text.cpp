@@ -48,18 +48,18 @@ void appendLineOfPlay(std::string& text, const Board& board, const std::vector<M
     text += " pv";
     for (const MoveCode move : line) {
         text += ' ';
-        const MoveCode code = move & 0xFFF;
-        if (code == 0) {
-            text += "(none)";
-        } else if (code == PASS_MOVE) {
-            text += "(0000)";
-        } else {
-            text += board.moveToText(move);
-        }
+        text += reportedMoveText(board, move);
     }
 }
 
 }  // namespace
+
+std::string reportedMoveText(const Board& board, MoveCode move) {
+    const MoveCode code = move & 0xFFF;
+    if (code == 0) return "(none)";
+    if (code == PASS_MOVE) return "(0000)";
+    return board.moveToText(move);
+}
 
 std::string formatInfoLines(const Board& board, std::int32_t depth, std::int32_t alpha, std::int32_t beta) {
     const std::int32_t time = static_cast<std::int32_t>(steadyClockMs() - timeBudget.startMs + 1);

@@ -1,6 +1,6 @@
 // The words the engine reports its search in: move text (Board::moveToText, declared
 // with the Board), score text, and the search-info lines of depth, score, nodes, speed,
-// time and line of play. They only build text; the FrontEnd's writers send it.
+// time and line of play. They only build text; the search's reporter sends it.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,10 @@ extern std::mutex moveTextMutex;
 constexpr std::uint64_t NODES_GIGA_ABOVE = 10'000'000'000;
 constexpr std::uint64_t NODES_MEGA_ABOVE = 10'000'000;
 constexpr std::uint64_t NODES_PLAIN_MAX = 10'000;
+
+// A move as the reports write it: "(none)" for the empty move 0, "(0000)" for
+// PASS_MOVE, else Board::moveToText.
+std::string reportedMoveText(const Board& board, MoveCode move);
 
 // A search score: proven results as "+M" or "-M" and the plies to the end, other
 // scores divided by 4.

@@ -4,7 +4,6 @@
 #include <set>
 #include <span>
 
-#include "frontend/front_end.h"
 #include "core/database/position_database.h"
 
 namespace tarvex {
@@ -44,10 +43,8 @@ void sortRootCandidates(RootCandidateList::iterator first, RootCandidateList::it
     std::stable_sort(first, last, goesBefore);
 }
 
-void prefilterRootCandidates(Board& board, RootCandidateList& list, const FrontEnd* frontEnd) {
+void prefilterRootCandidates(Board& board, RootCandidateList& list, const PositionDatabase* learned) {
     if (list.empty()) return;
-    const PositionDatabase* database =
-        frontEnd != nullptr && frontEnd->useDatabase != 0 ? frontEnd->database.get() : nullptr;
 
     // Positions up to the board's symmetries, by their canonical database keys.
     std::set<DatabaseRecord, decltype(&recordKeyLess)> positionsSeen(recordKeyLess);
@@ -66,8 +63,8 @@ void prefilterRootCandidates(Board& board, RootCandidateList& list, const FrontE
         candidate.score = scoreOfThreatOutcome(outcome);
         // What was learned of the position bounds a move not already won: the stored
         // score is the view of the side to move after the move, its negation the move's.
-        if (candidate.score <= 0 && database != nullptr) {
-            const DatabaseValue stored = database->lookup(*seen);
+        if (candidate.score <= 0 && learned != nullptr) {
+            const DatabaseValue stored = learned->lookup(*seen);
             if (stored.label == DATABASE_LABEL_LOSS) {
                 candidate.score = std::min(candidate.score, -std::int32_t {stored.score});
             } else if (stored.label == DATABASE_LABEL_WIN) {

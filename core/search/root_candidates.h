@@ -10,7 +10,7 @@
 
 namespace tarvex {
 
-class FrontEnd;
+class PositionDatabase;
 
 struct RootCandidate {
     std::int32_t score = -SCORE_LIMIT;          // from the root side's view; -SCORE_LIMIT: not scored
@@ -44,7 +44,9 @@ inline bool scoresBelowBest(std::int32_t best, const RootCandidate& candidate) {
 // Before a search in which nothing is forced at the root: scores each candidate by the
 // threat outcome after it, marks those that reach a position an earlier candidate
 // reaches (mirror images included) and, unless every move loses, keeps only the best
-// scored distinct candidates. The Board ends as it began but for its node count.
-void prefilterRootCandidates(Board& board, RootCandidateList& list, const FrontEnd* frontEnd);
+// scored distinct candidates. What `learned` knows of a position after a move (none
+// when learning is off) bounds that move's score. The Board ends as it began but for
+// its node count.
+void prefilterRootCandidates(Board& board, RootCandidateList& list, const PositionDatabase* learned);
 
 }  // namespace tarvex

@@ -1,19 +1,14 @@
-// The lead searcher's whole search: prepare, deepen, choose the move, tell the front
-// end how the expectation changed, place the stone and answer it.
+// The lead searcher's whole search: prepare, deepen, choose the move and hand it, with
+// how the expectation changed, to the reporter, which places and answers it.
 #include <algorithm>
 #include <chrono>
-#include <mutex>
-#include <string>
 #include <thread>
 
-#include "common/log.h"
 #include "core/search/search_driver.h"
 #include "core/search/search_limits.h"
 #include "core/search/search_start.h"
 #include "core/search/searcher_pool.h"
 #include "core/search/time_budget.h"
-#include "frontend/front_end.h"
-#include "core/search/move_text.h"
 
 namespace tarvex {
 
@@ -27,13 +22,6 @@ constexpr std::int32_t PEAK_SCORE_REPORTED = 150;
 constexpr std::int32_t SCORE_FALL_REPORTED = 300;
 // Score-change messages need a search that reached at least this iteration.
 constexpr std::int32_t SCORE_CHANGE_MIN_DEPTH = 3;
-
-std::string bestMoveText(const Board& board, MoveCode move) {
-    const MoveCode code = move & 0xFFF;
-    if (code == 0) return "(none)";
-    if (code == PASS_MOVE) return "(0000)";
-    return board.moveToText(move);
-}
 
 }  // namespace
 
@@ -70,7 +58,7 @@ void LeadSearcher::driveSearch() {
     timeBudget.plan(searchLimits, own.moveCount, own.gameStartMoveCount);
     // A node limit set beside a clock would keep the polling from watching the clock:
     // the plan's maximum becomes a fixed move time, so the clock bounds the search.
-    if (frontEnd != nullptr && frontEnd->clockGiven() && searchLimits.hasExplicitLimits()
+    if (reporter != nullptr && reporter->clockGiven() && searchLimits.hasExplicitLimits()
         && searchLimits.fixedMoveMs == 0) {
         searchLimits.fixedMoveMs = std::max(1, timeBudget.maximumMs - STOP_MARGIN_MS);
     }
@@ -90,29 +78,13 @@ void LeadSearcher::driveSearch() {
     const std::uint32_t x = cellX(moveCell(move));
     const std::uint32_t y = cellY(moveCell(move));
     if (x < own.xBound && y < own.yBound) own.lastBestMove = move;
-    if (frontEnd == nullptr) return;
+    if (reporter == nullptr) return;
 
-    FrontEnd& front = *frontEnd;
-    const std::lock_guard guard(front.searchResultLock);
-    if (iterationDepth >= SCORE_CHANGE_MIN_DEPTH) {
-        const ScoreChange change = noteSearchScore(*this, score);
-        if (change.tag != nullptr)
-            front.messageScoreChange(change.tag, scoreToText(change.from), scoreToText(change.to));
-    }
-    front.placeOwnStone(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
-    // The line count this search ran with; a command let in from now on may change it.
-    const std::uint64_t lineCount = searcherPool.pvLineCount;
-    // Search mode ends before the reply goes out: a manager that answers the instant
-    // it reads the move must not find its command refused.
-    front.searching.exchange(0);
-    logMessage("bestmove", bestMoveText(own, move));
-    if (replyWanted != 0) {
-        front.replyWithPrefix("MESSAGE ", formatInfoLines(own, finishedDepth, -SCORE_LIMIT, SCORE_LIMIT));
-        front.replyMove(x, y);
-    }
-    // Learning follows the reply, still under the lock: a query or a new database waits.
-    if (front.useDatabase != 0 && front.database != nullptr)
-        front.database->storeSearchResults(own, rootCandidates, iterationDepth, lineIndex, lineCount);
+    // The memory of earlier scores is this thread's alone until the reporter ends the
+    // search: a new game, which resets it, waits for that.
+    ScoreChange change;
+    if (iterationDepth >= SCORE_CHANGE_MIN_DEPTH) change = noteSearchScore(*this, score);
+    reporter->moveChosen(*this, move, change);
 }
 
 }  // namespace tarvex

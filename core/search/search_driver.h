@@ -4,16 +4,10 @@
 
 #include <cstdint>
 
+#include "core/search/search_reporter.h"
 #include "core/search/searcher.h"
 
 namespace tarvex {
-
-// A message "tag" from one score to another; no message when `tag` is null.
-struct ScoreChange {
-    const char* tag = nullptr;
-    std::int32_t from = 0;
-    std::int32_t to = 0;
-};
 
 // Takes the score of a search that reached depth 3 into the lead searcher's memory of
 // earlier scores and tells what to report: an announced win gone (":-O " into a loss,

@@ -8,8 +8,8 @@
 #include "core/movegen/move_collectors_detail.h"
 #include "core/search/search_start.h"
 #include "core/search/searcher_pool.h"
+#include "core/search/search_reporter.h"
 #include "core/search/time_budget.h"
-#include "frontend/front_end.h"
 
 namespace tarvex {
 
@@ -98,7 +98,7 @@ void appendRootCandidates(const ScoredMove* first, const ScoredMove* last, const
 }  // namespace
 
 RootCandidateList collectRootCandidates(const Board& board, Board& root, const SearchLimits& limits,
-                                        const FrontEnd* frontEnd) {
+                                        const PositionDatabase* learned) {
     ScoredMove scratch[ROOT_SCRATCH_CAPACITY];
     ScoredMove* const scratchEnd = scratch + ROOT_SCRATCH_CAPACITY;
     RootCandidateList candidates;
@@ -113,7 +113,7 @@ RootCandidateList collectRootCandidates(const Board& board, Board& root, const S
 
     const std::int32_t outcome = root.ownToMove ? root.threatOutcomeForOwn() : root.threatOutcomeForOpponent();
     // A forced root keeps every collected move in its order: the search proves it.
-    if (outcome == 0) prefilterRootCandidates(root, candidates, frontEnd);
+    if (outcome == 0) prefilterRootCandidates(root, candidates, learned);
     return candidates;
 }
 
@@ -150,13 +150,14 @@ MoveCode lastResortMove(const Board& board, const SearchLimits& limits) {
     return best;
 }
 
-void SearcherPool::beginSearch(Board& root, const SearchLimits& limits, FrontEnd* frontEnd, std::uint32_t reportFlag) {
+void SearcherPool::beginSearch(Board& root, const SearchLimits& limits, SearchReporter* reporter,
+                               std::uint32_t reportFlag) {
     LeadSearcher& lead = leadSearcher();
     lead.waitUntilIdle();
     // Every searcher is idle now, so the table's used part may grow.
     hashTable.useReadyPart();
     lead.nodesUntilPoll = LIMIT_CHECK_INTERVAL;
-    lead.frontEnd = frontEnd;
+    lead.reporter = reporter;
     lead.replyWanted = static_cast<std::uint8_t>(reportFlag);
     stopRequested.exchange(0);
     searchLimits = limits;
@@ -167,7 +168,8 @@ void SearcherPool::beginSearch(Board& root, const SearchLimits& limits, FrontEnd
         copy.copyFromRoot(root, searcher.get());
     }
 
-    const RootCandidateList candidates = collectRootCandidates(*lead.board, root, limits, frontEnd);
+    const RootCandidateList candidates =
+        collectRootCandidates(*lead.board, root, limits, reporter != nullptr ? reporter->learnedPositions() : nullptr);
     for (const SearcherPointer& searcher : searchers) {
         searcher->maxPlyReached = 0;
         searcher->iterationDepth = 0;
@@ -175,9 +177,9 @@ void SearcherPool::beginSearch(Board& root, const SearchLimits& limits, FrontEnd
         searcher->rootCandidates = candidates;
     }
 
-    // Closed before the searcher can run, so that no command the search mode refuses
-    // slips in before the search's first step.
-    if (frontEnd != nullptr) frontEnd->searching.store(1);
+    // Told before the searcher can run, so that the front end's search mode lets no
+    // command it refuses slip in before the search's first step.
+    if (reporter != nullptr) reporter->searchBegun();
     lead.handOver();
 }
 

@@ -10,15 +10,16 @@
 
 namespace tarvex {
 
-class FrontEnd;
+class PositionDatabase;
 
 // The root moves of `board` (the searcher's copy of `root`) that `limits` let the search
 // play: the collectors' moves of the side to move, each cell once in the order first
 // collected; when all of those are blocked, every free cell near the stones instead. When
 // nothing is forced at the root, the pre-filter then drops moves that lose or repeat a
-// position (played on `root`, which ends as it began but for its node count).
+// position (played on `root`, which ends as it began but for its node count), bounded by
+// what `learned` knows (none when learning is off).
 RootCandidateList collectRootCandidates(const Board& board, Board& root, const SearchLimits& limits,
-                                        const FrontEnd* frontEnd);
+                                        const PositionDatabase* learned);
 
 // The collectors' root moves of `board` alone, each cell once in the order first
 // collected: no block list, no fallback, no pre-filter. What a database query asks about.

@@ -16,7 +16,7 @@
 
 namespace tarvex {
 
-class FrontEnd;
+class SearchReporter;
 
 class Searcher {
 public:
@@ -94,7 +94,7 @@ public:
     std::uint8_t winAnnounced = 0;
     std::int32_t peakScore = -SCORE_LIMIT;   // -SCORE_LIMIT: none
     std::int32_t priorScore = -SCORE_LIMIT;  // -SCORE_LIMIT: none
-    FrontEnd* frontEnd = nullptr;            // receives the replies; none for the benchmark
+    SearchReporter* reporter = nullptr;      // hears the search; none for the benchmark
     std::int32_t nodesUntilPoll = 0;  // nodes left until the next pollLimits
 
 protected:

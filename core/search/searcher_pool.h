@@ -11,6 +11,7 @@
 
 namespace tarvex {
 
+class SearchReporter;
 struct SearchLimits;
 
 struct SearcherPool {
@@ -32,10 +33,10 @@ struct SearcherPool {
 
     // Starts a search of `root` within `limits` on the lead searcher and returns at once
     // (core/search/search_start.cpp). Waits first until the previous search has ended. With a
-    // FrontEnd, its searching mark is set on return and the search reports to it; only the
+    // reporter, it has heard searchBegun on return and hears the search's reports; only the
     // low byte of `reportFlag` counts. Main thread only; `root` ends as it began but for
     // its node count.
-    void beginSearch(Board& root, const SearchLimits& limits, FrontEnd* frontEnd, std::uint32_t reportFlag);
+    void beginSearch(Board& root, const SearchLimits& limits, SearchReporter* reporter, std::uint32_t reportFlag);
 
     LeadSearcher& leadSearcher() { return static_cast<LeadSearcher&>(*searchers.front()); }
 
