@@ -10,9 +10,9 @@
 #include <random>
 #include <set>
 
-#include "core/search/alpha_beta.h"
 #include "core/board/board.h"
 #include "core/hash/hash_table.h"
+#include "core/search/alpha_beta.h"
 #include "core/search/iterative_deepening.h"
 #include "core/search/search_history.h"
 #include "core/search/search_limits.h"

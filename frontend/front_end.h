@@ -15,13 +15,13 @@
 #include "common/line_queue.h"
 #include "core/board/board.h"
 #include "core/board/build_rule.h"
+#include "core/database/position_database.h"
 #include "core/search/search_limits.h"
 #include "core/search/search_params.h"
 #include "core/search/search_reporter.h"
 #include "core/search/time_budget.h"
-#include "frontend/command_table.h"
 #include "frontend/command_line.h"
-#include "core/database/position_database.h"
+#include "frontend/command_table.h"
 
 namespace tarvex {
 

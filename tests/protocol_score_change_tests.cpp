@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/board/combination_table.h"
+#include "core/search/move_text.h"
 #include "core/search/search_driver.h"
 #include "core/search/searcher_pool.h"
-#include "core/search/move_text.h"
 
 namespace tarvex {
 namespace {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/board/board.h"
+#include "core/search/move_text.h"
 #include "core/search/score.h"
 #include "core/search/search_limits.h"
 #include "core/search/searcher_pool.h"
 #include "core/search/time_budget.h"
-#include "core/search/move_text.h"
 #include "tests/info_line_clock.h"
 
 namespace tarvex {

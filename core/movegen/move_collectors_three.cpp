@@ -5,8 +5,8 @@
 // point would make a four there, or whether a forbidden point stays forbidden.
 #include <cstdint>
 
-#include "core/movegen/move_collectors_detail.h"
 #include "core/board/pattern_table.h"
+#include "core/movegen/move_collectors_detail.h"
 
 namespace tarvex {
 namespace collectors {

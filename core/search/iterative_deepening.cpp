@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/search/alpha_beta.h"
 #include "core/hash/hash_table.h"
+#include "core/search/alpha_beta.h"
 #include "core/search/search_limits.h"
+#include "core/search/search_reporter.h"
 #include "core/search/searcher_pool.h"
 #include "core/search/time_budget.h"
-#include "core/search/search_reporter.h"
 
 namespace tarvex {
 

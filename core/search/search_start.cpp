@@ -6,9 +6,9 @@
 #include "core/board/board_sides.h"
 #include "core/hash/hash_table.h"
 #include "core/movegen/move_collectors_detail.h"
+#include "core/search/search_reporter.h"
 #include "core/search/search_start.h"
 #include "core/search/searcher_pool.h"
-#include "core/search/search_reporter.h"
 #include "core/search/time_budget.h"
 
 namespace tarvex {
