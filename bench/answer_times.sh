@@ -16,4 +16,4 @@ set -euo pipefail
 build=${1:-build}
 engines=${2:-$build}
 shift $(( $# < 2 ? $# : 2 ))
-exec "$build/tests/answer_times" --engine-dir "$engines" "$@"
+exec "$build/answer_times" --engine-dir "$engines" "$@"

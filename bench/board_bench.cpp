@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "core/board.h"
+#include "core/board/board.h"
 
 namespace tarvex {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/position_database.h"
+#include "core/database/position_database.h"
 
 namespace tarvex::bench {
 

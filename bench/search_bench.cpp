@@ -10,14 +10,14 @@
 #include <random>
 #include <set>
 
-#include "core/alpha_beta.h"
-#include "core/board.h"
-#include "core/hash_table.h"
-#include "core/iterative_deepening.h"
-#include "core/search_history.h"
-#include "core/search_limits.h"
-#include "core/searcher_pool.h"
-#include "core/time_budget.h"
+#include "core/board/board.h"
+#include "core/hash/hash_table.h"
+#include "core/search/alpha_beta.h"
+#include "core/search/iterative_deepening.h"
+#include "core/search/search_history.h"
+#include "core/search/search_limits.h"
+#include "core/search/searcher_pool.h"
+#include "core/search/time_budget.h"
 
 namespace tarvex {
 namespace {

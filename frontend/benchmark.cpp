@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "core/hash_table.h"
-#include "core/search_history.h"
-#include "core/search_limits.h"
-#include "core/searcher_pool.h"
+#include "core/hash/hash_table.h"
+#include "core/search/search_history.h"
+#include "core/search/search_limits.h"
+#include "core/search/searcher_pool.h"
 
 namespace tarvex {
 

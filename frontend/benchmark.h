@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "core/board.h"
+#include "core/board/board.h"
 
 namespace tarvex {
 

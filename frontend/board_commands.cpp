@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "common/text.h"
-#include "core/combination_table.h"
-#include "core/search_limits.h"
-#include "core/searcher_pool.h"
+#include "core/board/combination_table.h"
+#include "core/search/search_limits.h"
+#include "core/search/searcher_pool.h"
 #include "frontend/front_end.h"
 
 namespace tarvex {

@@ -1,8 +1,8 @@
 #include <string>
 
 #include "common/text.h"
-#include "core/hash_table.h"
-#include "core/searcher_pool.h"
+#include "core/hash/hash_table.h"
+#include "core/search/searcher_pool.h"
 #include "frontend/benchmark.h"
 #include "frontend/front_end.h"
 #include "frontend/output.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/text.h"
-#include "core/search_start.h"
+#include "core/search/search_start.h"
 #include "frontend/front_end.h"
 #include "frontend/output.h"
 

@@ -1,5 +1,6 @@
 // The protocol front end: the engine's settings, its input queue and reader, the reply
-// writers and the command handlers.
+// writers and the command handlers. It starts the searches and, as their reporter,
+// answers what they find.
 #pragma once
 
 #include <atomic>
@@ -12,20 +13,21 @@
 
 #include "common/input_reader.h"
 #include "common/line_queue.h"
-#include "core/board.h"
-#include "core/build_rule.h"
-#include "core/search_limits.h"
-#include "core/search_params.h"
-#include "core/time_budget.h"
-#include "frontend/command_table.h"
+#include "core/board/board.h"
+#include "core/board/build_rule.h"
+#include "core/database/position_database.h"
+#include "core/search/search_limits.h"
+#include "core/search/search_params.h"
+#include "core/search/search_reporter.h"
+#include "core/search/time_budget.h"
 #include "frontend/command_line.h"
-#include "frontend/position_database.h"
+#include "frontend/command_table.h"
 
 namespace tarvex {
 
 constexpr std::int32_t DEFAULT_MAX_DEPTH = 28;
 
-class FrontEnd {
+class FrontEnd final : public SearchReporter {
 public:
     // Queues the opening commands (the COMMANDS text; may be empty), then starts the
     // standard-input reader.
@@ -125,7 +127,16 @@ public:
     // the clock, whatever its value; without either it runs to its depth limit.
     bool turnLimitGiven = false;
     bool timeLeftGiven = false;
-    bool clockGiven() const { return turnLimitGiven || timeLeftGiven; }
+    bool clockGiven() const override { return turnLimitGiven || timeLeftGiven; }
+
+    // The searches' reports (search_reports.cpp): search mode from a search's start to
+    // its move reply; the progress lines of a GUI that asked for detail; and at the end
+    // the score-change message, the engine's stone on the root Board, the search-info
+    // line and the move, and what the database learns.
+    void searchBegun() override;
+    const PositionDatabase* learnedPositions() const override;
+    void depthSearched(const LeadSearcher& lead, std::int32_t depth, std::int32_t low, std::int32_t high) override;
+    void moveChosen(const LeadSearcher& lead, MoveCode move, const ScoreChange& change) override;
 
 private:
     // Places a stone on an empty board cell, else answers `errorText` with the cell.

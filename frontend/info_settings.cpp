@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "core/hash_table.h"
-#include "core/search_history.h"
-#include "core/searcher_pool.h"
+#include "core/hash/hash_table.h"
+#include "core/search/search_history.h"
+#include "core/search/searcher_pool.h"
 #include "frontend/front_end.h"
 
 namespace tarvex {

@@ -2,8 +2,8 @@
 #include <mutex>
 #include <string>
 
-#include "core/combination_table.h"
-#include "core/searcher_pool.h"
+#include "core/board/combination_table.h"
+#include "core/search/searcher_pool.h"
 #include "frontend/front_end.h"
 
 namespace tarvex {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/text.h"
-#include "core/searcher_pool.h"
+#include "core/search/searcher_pool.h"
 #include "frontend/front_end.h"
 
 namespace tarvex {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/random.h"
-#include "core/board.h"
-#include "core/root_candidates.h"
+#include "core/board/board.h"
+#include "core/search/root_candidates.h"
 
 namespace tarvex {
 

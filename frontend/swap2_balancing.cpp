@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "core/search_start.h"
-#include "core/searcher_pool.h"
+#include "core/search/search_start.h"
+#include "core/search/searcher_pool.h"
 #include "frontend/front_end.h"
 #include "frontend/swap2.h"
 
@@ -146,7 +146,7 @@ MoveCode FrontEnd::findBalancingMove(const SearchLimits& limits, const TimeBudge
     const std::int32_t deadlineMs = std::max(1, answerBudget.maximumMs - STOP_MARGIN_MS);
     if (answerBudget.elapsedMs() >= passStartLimitMs) return 0;
 
-    std::vector<MoveCode> moves = firstMovesOf(collectRootCandidates(*board, *board, limits, this));
+    std::vector<MoveCode> moves = firstMovesOf(collectRootCandidates(*board, *board, limits, learnedPositions()));
     const std::uint64_t savedLineCount = searcherPool.pvLineCount;
     LeadSearcher& lead = searcherPool.leadSearcher();
     RootCandidateList lastPass;

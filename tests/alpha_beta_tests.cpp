@@ -15,17 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "core/alpha_beta.h"
-#include "core/board.h"
-#include "core/hash_table.h"
-#include "core/iterative_deepening.h"
-#include "core/move_collectors.h"
-#include "core/search_history.h"
-#include "core/search_limits.h"
-#include "core/searcher_pool.h"
-#include "core/tactic_search.h"
-#include "core/time_budget.h"
-#include "core/zobrist.h"
+#include "core/board/board.h"
+#include "core/board/zobrist.h"
+#include "core/hash/hash_table.h"
+#include "core/movegen/move_collectors.h"
+#include "core/search/alpha_beta.h"
+#include "core/search/iterative_deepening.h"
+#include "core/search/search_history.h"
+#include "core/search/search_limits.h"
+#include "core/search/searcher_pool.h"
+#include "core/search/tactic_search.h"
+#include "core/search/time_budget.h"
 #include "tests/board_check.h"
 #include "tests/board_diagram.h"
 

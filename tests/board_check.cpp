@@ -6,9 +6,9 @@
 #include <sstream>
 #include <string>
 
-#include "core/combination_table.h"
-#include "core/pattern_table.h"
-#include "core/zobrist.h"
+#include "core/board/combination_table.h"
+#include "core/board/pattern_table.h"
+#include "core/board/zobrist.h"
 
 namespace tarvex::testing {
 namespace {

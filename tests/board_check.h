@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/board.h"
+#include "core/board/board.h"
 
 namespace tarvex::testing {
 

@@ -10,7 +10,7 @@
 #include <map>
 #include <memory>
 
-#include "core/board.h"
+#include "core/board/board.h"
 
 namespace tarvex::testing {
 

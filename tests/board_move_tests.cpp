@@ -8,9 +8,9 @@
 #include <set>
 #include <vector>
 
-#include "core/board.h"
-#include "core/pattern_table.h"
-#include "core/zobrist.h"
+#include "core/board/board.h"
+#include "core/board/pattern_table.h"
+#include "core/board/zobrist.h"
 #include "tests/board_check.h"
 
 namespace tarvex {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/board.h"
-#include "core/zobrist.h"
+#include "core/board/board.h"
+#include "core/board/zobrist.h"
 #include "tests/board_check.h"
 
 namespace tarvex {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <tuple>
 
-#include "core/board.h"
-#include "core/pattern_table.h"
+#include "core/board/board.h"
+#include "core/board/pattern_table.h"
 #include "tests/board_check.h"
 
 namespace tarvex {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/board.h"
+#include "core/board/board.h"
 #include "tests/board_check.h"
 #include "tests/collector_test_support.h"
 

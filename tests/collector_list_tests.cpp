@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/board.h"
-#include "core/move_collectors.h"
+#include "core/board/board.h"
+#include "core/movegen/move_collectors.h"
 #include "tests/board_check.h"
 #include "tests/collector_test_support.h"
 

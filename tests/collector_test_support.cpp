@@ -4,7 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/candidate_area.h"
+#include "core/board/candidate_area.h"
 #include "tests/board_check.h"
 
 namespace tarvex::testing {

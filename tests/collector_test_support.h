@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "core/board.h"
-#include "core/move_collectors.h"
+#include "core/board/board.h"
+#include "core/movegen/move_collectors.h"
 
 namespace tarvex::testing {
 

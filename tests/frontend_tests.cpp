@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/combination_table.h"
-#include "core/searcher_pool.h"
+#include "core/board/combination_table.h"
+#include "core/search/searcher_pool.h"
 #include "frontend/command_line.h"
 #include "frontend/command_table.h"
 #include "frontend/front_end.h"

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/build_rule.h"
-#include "core/hash_table.h"
-#include "core/large_memory.h"
+#include "core/board/build_rule.h"
+#include "core/hash/hash_table.h"
+#include "core/hash/large_memory.h"
 #include "support/child_program.h"
 
 namespace tarvex {

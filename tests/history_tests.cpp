@@ -8,10 +8,10 @@
 #include <limits>
 #include <vector>
 
-#include "core/combination_table.h"
-#include "core/search_frame.h"
-#include "core/search_history.h"
-#include "core/searcher.h"
+#include "core/board/combination_table.h"
+#include "core/search/search_frame.h"
+#include "core/search/search_history.h"
+#include "core/search/searcher.h"
 
 namespace tarvex {
 namespace {

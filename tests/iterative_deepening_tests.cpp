@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "core/board.h"
-#include "core/iterative_deepening.h"
-#include "core/score.h"
-#include "core/search_limits.h"
-#include "core/searcher_pool.h"
-#include "core/time_budget.h"
+#include "core/board/board.h"
+#include "core/search/iterative_deepening.h"
+#include "core/search/score.h"
+#include "core/search/search_limits.h"
+#include "core/search/searcher_pool.h"
+#include "core/search/time_budget.h"
 #include "frontend/front_end.h"
 #include "tests/info_line_clock.h"
 
@@ -308,7 +308,7 @@ std::vector<std::string> linesWritten(const std::function<void()>& run) {
 
 TEST_F(IterativeDeepening, ProgressLinesInGuiModeWithDetail) {
     FrontEnd frontEnd;
-    lead->frontEnd = &frontEnd;
+    lead->reporter = &frontEnd;
     searchLimits.depthLimit = 1;
     setCandidates(3);
     // The first move scores 40; the second was searched and lost; the third was never
@@ -339,7 +339,7 @@ TEST_F(IterativeDeepening, ProgressLinesInGuiModeWithDetail) {
         };
         EXPECT_EQ(lines, expected);
     }
-    lead->frontEnd = nullptr;
+    lead->reporter = nullptr;
 }
 
 }  // namespace

@@ -12,12 +12,12 @@ using test::LOG_STAMP_SHAPE;
 using test::listFolder;
 using test::matchesShape;
 using test::splitLines;
-using test::makeTemporaryFolder;
+using test::TemporaryFolder;
 using test::readFile;
 
-// Points the log at a fresh folder and returns it.
-std::string freshLogFolder() {
-    const std::string folder = makeTemporaryFolder() + "/";
+// Points the log at the folder and returns it as the log takes it, with its slash.
+std::string logInto(const TemporaryFolder& temporary) {
+    const std::string folder = temporary.path() + "/";
     initLog(LOG_TRACE, folder.c_str());
     return folder;
 }
@@ -29,7 +29,8 @@ std::string onlyLogFile(const std::string& folder) {
 }
 
 TEST(Log, LineFormatAndDailyFileName) {
-    const std::string folder = freshLogFolder();
+    const TemporaryFolder temporary;
+    const std::string folder = logInto(temporary);
     logMessage("<-", "TURN 7,7");
     logMessage("->", "OK");
 
@@ -47,7 +48,8 @@ TEST(Log, LineFormatAndDailyFileName) {
 }
 
 TEST(Log, LongLineIsCutButKeepsItsLineEnd) {
-    const std::string folder = freshLogFolder();
+    const TemporaryFolder temporary;
+    const std::string folder = logInto(temporary);
     logMessage("->", std::string(2000, 'x'));
     logMessage("->", "next");
     const std::string content = onlyLogFile(folder);
@@ -58,7 +60,8 @@ TEST(Log, LongLineIsCutButKeepsItsLineEnd) {
 }
 
 TEST(Log, LevelsAndFormattedLines) {
-    const std::string folder = makeTemporaryFolder() + "/";
+    const TemporaryFolder temporary;
+    const std::string folder = temporary.path() + "/";
     initLog(LOG_INFO, folder.c_str());
     writeLogLine(LOG_WARN, "careful");
     logFormatted(LOG_DEBUG, "/src/a/b.cpp", 12, "void f(int)", "dropped %d", 1);
@@ -72,7 +75,8 @@ TEST(Log, LevelsAndFormattedLines) {
 }
 
 TEST(Log, FolderThatIsAFileDropsLinesQuietly) {
-    const std::string folder = makeTemporaryFolder();
+    const TemporaryFolder temporary;
+    const std::string& folder = temporary.path();
     const std::string blocked = folder + "/log";
     FILE* file = std::fopen(blocked.c_str(), "w");
     ASSERT_NE(file, nullptr);

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "core/board.h"
-#include "core/move_collectors.h"
-#include "core/move_selector.h"
-#include "core/search_frame.h"
-#include "core/searcher.h"
+#include "core/board/board.h"
+#include "core/movegen/move_collectors.h"
+#include "core/movegen/move_selector.h"
+#include "core/search/search_frame.h"
+#include "core/search/searcher.h"
 #include "tests/board_check.h"
 #include "tests/board_diagram.h"
 

@@ -5,8 +5,8 @@
 
 #include <initializer_list>
 
-#include "core/board.h"
-#include "core/threat_outcome.h"
+#include "core/board/board.h"
+#include "core/eval/threat_outcome.h"
 #include "tests/board_check.h"
 #include "tests/board_diagram.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/combination_table.h"
+#include "core/board/combination_table.h"
 
 namespace tarvex {
 namespace {

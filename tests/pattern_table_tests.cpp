@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/build_rule.h"
-#include "core/pattern_table.h"
+#include "core/board/build_rule.h"
+#include "core/board/pattern_table.h"
 #include "tests/pattern_window_text.h"
 #include "tools/pattern_generator.h"
 #include "tools/refresh_mask.h"

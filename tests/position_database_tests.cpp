@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/score.h"
-#include "frontend/position_database.h"
+#include "core/database/position_database.h"
+#include "core/search/score.h"
 #include "support/child_program.h"
 
 namespace tarvex {

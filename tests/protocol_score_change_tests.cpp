@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/combination_table.h"
-#include "core/search_driver.h"
-#include "core/searcher_pool.h"
-#include "frontend/move_text.h"
+#include "core/board/combination_table.h"
+#include "core/search/move_text.h"
+#include "core/search/search_driver.h"
+#include "core/search/searcher_pool.h"
 
 namespace tarvex {
 namespace {

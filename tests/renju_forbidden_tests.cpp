@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/board.h"
-#include "core/combination_table.h"
+#include "core/board/board.h"
+#include "core/board/combination_table.h"
 #include "tests/board_check.h"
 #include "tests/board_diagram.h"
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/board.h"
-#include "core/root_candidates.h"
-#include "core/score.h"
+#include "core/board/board.h"
+#include "core/search/root_candidates.h"
+#include "core/search/score.h"
 #include "tests/board_check.h"
 
 namespace tarvex {

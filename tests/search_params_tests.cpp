@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/search_params.h"
+#include "core/search/search_params.h"
 
 namespace tarvex {
 namespace {

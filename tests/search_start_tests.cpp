@@ -7,17 +7,20 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
-#include "core/board.h"
-#include "core/combination_table.h"
-#include "core/hash_table.h"
-#include "core/search_history.h"
-#include "core/search_limits.h"
-#include "core/search_start.h"
-#include "core/searcher_pool.h"
+#include "core/board/board.h"
+#include "core/board/combination_table.h"
+#include "core/hash/hash_table.h"
+#include "core/search/search_history.h"
+#include "core/search/search_limits.h"
+#include "core/search/search_reporter.h"
+#include "core/search/search_start.h"
+#include "core/search/searcher_pool.h"
+#include "core/search/time_budget.h"
 #include "frontend/front_end.h"
-#include "core/time_budget.h"
 
 namespace tarvex {
 namespace {
@@ -228,6 +231,32 @@ protected:
     }
 };
 
+// A reporter that only records what it hears, in order: the search needs no front end.
+class RecordingReporter final : public SearchReporter {
+public:
+    void searchBegun() override {
+        events.push_back("begun");
+        begunOn = std::this_thread::get_id();
+    }
+    const PositionDatabase* learnedPositions() const override { return nullptr; }
+    bool clockGiven() const override { return false; }
+    void depthSearched(const LeadSearcher&, std::int32_t depth, std::int32_t, std::int32_t) override {
+        events.push_back("depth " + std::to_string(depth));
+    }
+    void moveChosen(const LeadSearcher& lead, MoveCode move, const ScoreChange&) override {
+        events.push_back("chosen");
+        chosenOn = std::this_thread::get_id();
+        chosenMove = move;
+        chosenFirst = lead.rootCandidates.front().line.front();
+    }
+
+    std::vector<std::string> events;
+    std::thread::id begunOn;
+    std::thread::id chosenOn;
+    MoveCode chosenMove = 0;
+    MoveCode chosenFirst = 0;
+};
+
 // An open opening with the engine to move: nothing is forced for thousands of nodes.
 std::unique_ptr<Board> openPosition() {
     return boardOf({own(7, 7), opp(8, 8), own(8, 6), opp(6, 8), own(9, 8), opp(7, 9)});
@@ -354,6 +383,25 @@ TEST_F(SearchStart, ClearingTheHistoriesEmptiesThemWhole) {
     EXPECT_TRUE(allZero(lead.pairHistory));
 }
 
+TEST_F(SearchStart, ASearchReportsThroughItsReporterOnly) {
+    const auto root = openPosition();
+    RecordingReporter reporter;
+    ::testing::internal::CaptureStdout();
+    hashTable.clear();
+    searcherPool.beginSearch(*root, limitsOf(3, 0, *root), &reporter, 1);
+    LeadSearcher& lead = searcherPool.leadSearcher();
+    lead.waitUntilIdle();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "the search itself writes nothing";
+    EXPECT_EQ(reporter.begunOn, std::this_thread::get_id()) << "begun before beginSearch returns";
+    EXPECT_NE(reporter.chosenOn, std::this_thread::get_id()) << "chosen on the searcher's thread";
+    const std::vector<std::string> expected = {"begun", "depth 1", "depth 2", "depth 3", "chosen"};
+    EXPECT_EQ(reporter.events, expected);
+    EXPECT_EQ(reporter.chosenMove, reporter.chosenFirst);
+    EXPECT_EQ(reporter.chosenMove, lead.board->lastBestMove);
+    EXPECT_EQ(root->moveCount, 6u) << "placing the move is the reporter's business";
+    lead.reporter = nullptr;
+}
+
 TEST_F(SearchStart, TheSearchingMarkIsSetBeforeTheSearcherRuns) {
     FrontEnd frontEnd;
     Board& root = *frontEnd.board;
@@ -371,7 +419,7 @@ TEST_F(SearchStart, TheSearchingMarkIsSetBeforeTheSearcherRuns) {
     lead.waitUntilIdle();
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(frontEnd.searching.load(), 0);
-    EXPECT_EQ(lead.frontEnd, &frontEnd);
+    EXPECT_EQ(lead.reporter, &frontEnd);
     EXPECT_EQ(lead.replyWanted, 0);
     EXPECT_EQ(root.moveCount, 2u) << "the engine's move stands on the root";
 }

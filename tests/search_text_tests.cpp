@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/board.h"
-#include "core/score.h"
-#include "core/search_limits.h"
-#include "core/searcher_pool.h"
-#include "core/time_budget.h"
-#include "frontend/move_text.h"
+#include "core/board/board.h"
+#include "core/search/move_text.h"
+#include "core/search/score.h"
+#include "core/search/search_limits.h"
+#include "core/search/searcher_pool.h"
+#include "core/search/time_budget.h"
 #include "tests/info_line_clock.h"
 
 namespace tarvex {

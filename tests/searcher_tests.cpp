@@ -10,9 +10,9 @@
 #include <mutex>
 #include <thread>
 
-#include "core/combination_table.h"
-#include "core/searcher.h"
-#include "core/searcher_pool.h"
+#include "core/board/combination_table.h"
+#include "core/search/searcher.h"
+#include "core/search/searcher_pool.h"
 
 namespace tarvex {
 namespace {
@@ -172,7 +172,7 @@ TEST_F(Searchers, RebuildingLeavesOneFreshIdleLeadSearcher) {
         EXPECT_EQ(lead, &searcherPool.leadSearcher());
         EXPECT_EQ(lead->poolIndex, 0u);
         EXPECT_EQ(lead->replyWanted, 1);
-        EXPECT_EQ(lead->frontEnd, nullptr);
+        EXPECT_EQ(lead->reporter, nullptr);
         EXPECT_EQ(lead->winAnnounced, 0);
         EXPECT_EQ(lead->peakScore, -SCORE_LIMIT);
         EXPECT_EQ(lead->priorScore, -SCORE_LIMIT);

@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "core/board.h"
+#include "core/board/board.h"
 #include "tests/board_check.h"
 #include "tests/board_diagram.h"
 

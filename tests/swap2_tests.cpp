@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/combination_table.h"
+#include "core/board/combination_table.h"
 #include "frontend/swap2.h"
 #include "tests/board_diagram.h"
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/search_limits.h"
-#include "core/searcher_pool.h"
-#include "core/time_budget.h"
+#include "core/search/search_limits.h"
+#include "core/search/searcher_pool.h"
+#include "core/search/time_budget.h"
 
 namespace tarvex {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/pattern_entry.h"
+#include "core/board/pattern_entry.h"
 #include "tools/pattern_window.h"
 #include "tools/side_rule.h"
 

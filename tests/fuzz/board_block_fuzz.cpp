@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "common/text.h"
-#include "core/combination_table.h"
-#include "core/search_history.h"
-#include "core/searcher_pool.h"
+#include "core/board/combination_table.h"
+#include "core/search/search_history.h"
+#include "core/search/searcher_pool.h"
 #include "frontend/front_end.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/position_database.h"
+#include "core/database/position_database.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const int fd = ::memfd_create("database", MFD_CLOEXEC);

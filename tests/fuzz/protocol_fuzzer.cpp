@@ -29,8 +29,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/board.h"
-#include "core/combination_table.h"
+#include "core/board/board.h"
+#include "core/board/combination_table.h"
 #include "support/child_program.h"
 
 namespace tarvex::fuzz {

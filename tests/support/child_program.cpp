@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -39,6 +40,11 @@ std::string makeTemporaryFolder() {
     std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tarvex-test-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     return pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }
 
 std::optional<std::string> readFile(const std::string& path) {
@@ -80,7 +86,8 @@ std::vector<std::string> splitLines(std::string_view text) {
 }
 
 ChildProgram::ChildProgram(std::vector<std::string> argv, std::string workFolder)
-    : workFolder_(workFolder.empty() ? makeTemporaryFolder() : std::move(workFolder)) {
+    : ownsWorkFolder_(workFolder.empty()),
+      workFolder_(ownsWorkFolder_ ? makeTemporaryFolder() : std::move(workFolder)) {
     int input[2];
     int output[2];
     if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0)
@@ -115,6 +122,10 @@ ChildProgram::~ChildProgram() {
         if (!waitExit(5s)) ::kill(pid_, SIGKILL);
     }
     if (outputFd_ >= 0) ::close(outputFd_);
+    if (ownsWorkFolder_) {
+        std::error_code ignored;
+        std::filesystem::remove_all(workFolder_, ignored);
+    }
 }
 
 bool ChildProgram::writeRaw(std::string_view bytes) {

@@ -14,8 +14,22 @@ namespace tarvex::test {
 
 using namespace std::chrono_literals;
 
-// A fresh empty folder under the system's temporary folder.
+// A fresh empty folder under the system's temporary folder; the caller removes it.
 std::string makeTemporaryFolder();
+
+// A fresh temporary folder removed, with all it holds, when the object goes.
+class TemporaryFolder {
+public:
+    TemporaryFolder() : path_(makeTemporaryFolder()) {}
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 // Whole content of a file, or nothing when it cannot be read.
 std::optional<std::string> readFile(const std::string& path);
@@ -35,8 +49,9 @@ std::vector<std::string> splitLines(std::string_view text);
 
 class ChildProgram {
 public:
-    // Starts argv[0] with the given words in `workFolder` (a fresh temporary folder when
-    // empty). Standard error goes to the file "stderr.txt" there.
+    // Starts argv[0] with the given words in `workFolder`, or when that is empty in a
+    // fresh temporary folder that goes with the object. Standard error goes to the file
+    // "stderr.txt" there.
     explicit ChildProgram(std::vector<std::string> argv, std::string workFolder = {});
     ~ChildProgram();
 
@@ -69,6 +84,7 @@ private:
     pid_t pid_ = -1;
     int inputFd_ = -1;
     int outputFd_ = -1;
+    bool ownsWorkFolder_;  // made here, so removed here
     std::string workFolder_;
     std::string pending_;
     bool outputEnded_ = false;

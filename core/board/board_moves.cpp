@@ -1,0 +1,571 @@
+// Every change of a Board's position: playing a stone or a wall, the search's lazy and
+// null moves, taking a move back, and rebuilding a Board from another's move list.
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+#include "core/board/board.h"
+#include "core/board/board_sides.h"
+#include "core/board/combination_table.h"
+#include "core/board/line_bits.h"
+#include "core/board/pattern_table.h"
+#include "core/board/zobrist.h"
+
+namespace tarvex {
+namespace {
+
+// The entry with one side's code replaced.
+constexpr PatternEntry withPatternCode(PatternEntry entry, PatternSide side, PatternCode code) {
+    const unsigned shift = 8 * side;
+    return (entry & ~(PatternEntry {0xFF} << shift)) | PatternEntry {code} << shift;
+}
+
+// Codes above PATTERN_LONG_ROW are threats and have an entry in their side's list.
+constexpr bool isThreatCode(PatternCode code) { return code > PATTERN_LONG_ROW; }
+
+// Bit j set when entry j of the block of 16 names the descriptor, compared as wide as the
+// processor the build is for allows.
+std::uint32_t blockMatches(const ThreatEntry* block, std::uint32_t descriptor) {
+#if defined(__AVX512F__)
+    const __m512i entries = _mm512_loadu_si512(block);
+    return _mm512_cmpeq_epi32_mask(_mm512_and_si512(entries, _mm512_set1_epi32(DESCRIPTOR_MASK)),
+                                   _mm512_set1_epi32(static_cast<int>(descriptor)));
+#elif defined(__AVX2__)
+    const __m256i mask = _mm256_set1_epi32(DESCRIPTOR_MASK);
+    const __m256i wanted = _mm256_set1_epi32(static_cast<int>(descriptor));
+    std::uint32_t matches = 0;
+    for (unsigned half = 0; half < 2; ++half) {
+        const __m256i entries = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 8 * half));
+        const __m256i equal = _mm256_cmpeq_epi32(_mm256_and_si256(entries, mask), wanted);
+        matches |= static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(equal))) << (8 * half);
+    }
+    return matches;
+#elif defined(__SSE2__)
+    const __m128i mask = _mm_set1_epi32(DESCRIPTOR_MASK);
+    const __m128i wanted = _mm_set1_epi32(static_cast<int>(descriptor));
+    std::uint32_t matches = 0;
+    for (unsigned quarter = 0; quarter < 4; ++quarter) {
+        const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 4 * quarter));
+        const __m128i equal = _mm_cmpeq_epi32(_mm_and_si128(entries, mask), wanted);
+        matches |= static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(equal))) << (4 * quarter);
+    }
+    return matches;
+#else
+    std::uint32_t matches = 0;
+    for (unsigned j = 0; j < 16; ++j) matches |= std::uint32_t{(block[j] & DESCRIPTOR_MASK) == descriptor} << j;
+    return matches;
+#endif
+}
+
+// Compares a block of 16 entries at once; the capacity is a multiple of 16, so a block
+// never reads past the array, and a match beyond the count is a stale entry.
+void removeThreat(ThreatList& list, std::uint32_t descriptor) {
+    for (std::uint64_t block = 0; block < list.count; block += 16) {
+        const std::uint32_t matches = blockMatches(list.entries + block, descriptor);
+        if (matches == 0) continue;
+        const std::uint64_t i = block + static_cast<unsigned>(__builtin_ctz(matches));
+        if (i < list.count) list.entries[i] = list.entries[--list.count];
+        return;
+    }
+}
+
+void appendThreat(ThreatList& list, std::uint32_t descriptor, std::uint16_t keyField) {
+    // Each entry names a distinct (empty cell, Direction) pair, and the capacity counts
+    // four per cell of the largest board.
+    assert(list.count < THREAT_LIST_CAPACITY);
+    list.entries[list.count++] = descriptor | std::uint32_t{keyField & KEY_FIELD_THREAT_BITS} << THREAT_KEY_SHIFT;
+}
+
+// A cell's entry for one side changes from `before` to `after`: keep its threat entry in step.
+void updateThreat(ThreatList& list, std::uint32_t descriptor, PatternEntry before, PatternEntry after,
+                  PatternSide side) {
+    if (isThreatCode(patternCode(before, side))) removeThreat(list, descriptor);
+    if (isThreatCode(patternCode(after, side))) appendThreat(list, descriptor, keyField(after, side));
+}
+
+// Writes each entry's class bits from its cell's present class (byte 0 of the pair for
+// the own list, byte 1 for the opponent's).
+void refreshThreatClasses(ThreatList& list, const std::uint16_t* cellClasses, unsigned classByte) {
+    for (std::uint64_t i = 0; i < list.count; ++i) {
+        const std::uint32_t cellClass = (cellClasses[threatCell(list.entries[i])] >> (8 * classByte)) & 0xFF;
+        list.entries[i] = (list.entries[i] & ~THREAT_CLASS_MASK) | cellClass << THREAT_CLASS_SHIFT;
+    }
+}
+
+std::uint8_t hasFour(const std::int16_t* classCount) {
+    return classCount[CLASS_FOUR] > 0 || classCount[CLASS_FOUR_PLUS] > 0 || classCount[CLASS_FOUR_THREE] > 0 ||
+           classCount[CLASS_OPEN_FOUR] > 0 || classCount[CLASS_FIVE] > 0;
+}
+
+// The cells a placement lists, so that black's re-tests skip the ones already there.
+struct CellSet {
+    std::uint64_t bits[CLASS_ARRAY_SIZE / 64] = {};
+    bool contains(CellIndex cell) const { return (bits[cell >> 6] >> (cell & 63)) & 1; }
+    void add(CellIndex cell) { bits[cell >> 6] |= std::uint64_t{1} << (cell & 63); }
+};
+
+constexpr ThreatList& threatsOf(PlyState& ply, CellState stone) {
+    return stone == OWN_STONE ? ply.ownThreats : ply.opponentThreats;
+}
+constexpr std::int16_t* classCountOf(PlyState& ply, CellState stone) {
+    return stone == OWN_STONE ? ply.ownClassCount : ply.opponentClassCount;
+}
+
+// Asks for the table entries a stone of `stone` on the cell will read, in two waves: the
+// entries and refresh masks of its four windows, then the entries of the cells the masks
+// name. prefetchRetraction does the same for taking the stone off, with the masks saved.
+template <CellState stone>
+void prefetchPlacement(const CellLines& lines) {
+    std::uint64_t words[DIRECTION_COUNT];
+    std::uint32_t windows[DIRECTION_COUNT];
+    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
+        words[d] = lines.line[d]->word | LineBitTable[lines.position[d]].of(stone);
+        windows[d] = BoardLine::windowOf(words[d], lines.position[d]);
+        prefetchRefreshMask(windows[d]);
+        prefetchPatternEntry(windows[d]);
+    }
+    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
+        for (std::uint32_t bits = refreshMaskAt(windows[d]); bits != 0; bits &= bits - 1) {
+            const std::uint64_t named =
+                lines.position[d] - WINDOW_HALF_LENGTH + static_cast<std::uint32_t>(__builtin_ctz(bits));
+            prefetchPatternEntry(BoardLine::windowOf(words[d], named));
+        }
+    }
+}
+
+void prefetchRetraction(const CellLines& lines, const std::uint16_t* savedMasks) {
+    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
+        const std::uint64_t position = lines.position[d];
+        const std::uint64_t word = lines.line[d]->word & LineBitTable[position].clear;
+        prefetchPatternEntry(BoardLine::windowOf(word, position));
+        for (std::uint32_t bits = savedMasks[d]; bits != 0; bits &= bits - 1) {
+            const std::uint64_t named = position - WINDOW_HALF_LENGTH + static_cast<std::uint32_t>(__builtin_ctz(bits));
+            prefetchPatternEntry(BoardLine::windowOf(word, named));
+        }
+    }
+}
+
+}  // namespace
+
+template <CellState stone>
+std::uint32_t* BoardLine::addStone(std::uint64_t position, ThreatList& ownThreats, ThreatList& opponentThreats,
+                                   std::uint16_t& savedMask, std::uint32_t* changedCursor) {
+    word |= LineBitTable[position].of(stone);
+    const std::uint32_t window = windowAt(position);
+
+    // The placed cell is no threat cell any more; its entry is read whatever the line's length.
+    LinePosition& placed = positions[position];
+    const PatternEntry before = *placed.entry;
+    if (isThreatCode(patternCode(before, SIDE_OWN))) removeThreat(ownThreats, placed.ownDescriptor);
+    if (isThreatCode(patternCode(before, SIDE_OPPONENT))) removeThreat(opponentThreats, placed.opponentDescriptor);
+    *placed.entry = patternEntryAt(window);
+
+    const std::uint16_t mask = refreshMaskAt(window);
+    savedMask = mask;
+    // Masks name empty cells of the window only, never its centre.
+    assert(((mask >> WINDOW_HALF_LENGTH) & 1) == 0);
+    for (std::uint32_t bits = mask; bits != 0; bits &= bits - 1) {
+        const std::uint64_t named = position - WINDOW_HALF_LENGTH + static_cast<std::uint32_t>(__builtin_ctz(bits));
+        assert(named < length);
+        LinePosition& record = positions[named];
+        *changedCursor++ = record.ownDescriptor & MOVE_CELL_MASK;
+        const PatternEntry old = *record.entry;
+        const PatternEntry fresh = patternEntryAt(windowAt(named));
+        updateThreat(ownThreats, record.ownDescriptor, old, fresh, SIDE_OWN);
+        updateThreat(opponentThreats, record.opponentDescriptor, old, fresh, SIDE_OPPONENT);
+        *record.entry = fresh;
+    }
+    return changedCursor;
+}
+
+template std::uint32_t* BoardLine::addStone<OWN_STONE>(std::uint64_t, ThreatList&, ThreatList&, std::uint16_t&,
+                                                       std::uint32_t*);
+template std::uint32_t* BoardLine::addStone<OPPONENT_STONE>(std::uint64_t, ThreatList&, ThreatList&, std::uint16_t&,
+                                                            std::uint32_t*);
+
+template <CellState black>
+std::uint16_t Board::cellClassPair(CellIndex cell) {
+    if constexpr (BUILD_RULE == RULE_RENJU) {
+        return refinedCellClasses<black>(cell);
+    } else {
+        return static_cast<std::uint16_t>(plainCellClass(cell, SIDE_OPPONENT) << 8 | plainCellClass(cell, SIDE_OWN));
+    }
+}
+
+template std::uint16_t Board::cellClassPair<OWN_STONE>(CellIndex);
+template std::uint16_t Board::cellClassPair<OPPONENT_STONE>(CellIndex);
+
+template <CellState stone, CellState black>
+void Board::applyStone(MoveCode move) {
+    const CellIndex cell = moveCell(move);
+    const std::uint32_t x = cellX(cell);
+    const std::uint32_t y = cellY(cell);
+    PlyState& ply = *current;
+
+    moveList[moveCount++] = move & 0xFFF;
+    cellAt[cell] = stone << MOVE_SIDE_SHIFT;
+    emptyRows[x] &= ~(1u << y);
+
+    std::uint32_t* cursor = ply.changedCells;
+    const CellLines& lines = cellLines[cell];
+    prefetchPlacement<stone>(lines);
+    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
+        cursor = lines.line[d]->addStone<stone>(lines.position[d], ply.ownThreats, ply.opponentThreats,
+                                                ply.savedMasks[d], cursor);
+    }
+    *cursor++ = cell;
+    if constexpr (BUILD_RULE != RULE_FREESTYLE) {
+        // Only a side that already has a five can lengthen one; searches stop at a five,
+        // so this is set-up and manager input only.
+        if (classCountOf(ply, stone)[CLASS_FIVE_MADE] > 0)
+            cursor = rereadLengthenedFives(cell, sideBitsOf(stone), cursor);
+    }
+
+    if constexpr (BUILD_RULE == RULE_RENJU) {
+        // Black's classes hang on the real-three tests, which look beyond the stone's
+        // lines: re-test black's forbidden cells, and its threat cells whose class the
+        // stone may have turned (after a black stone its fours, after a white one also its
+        // double threes).
+        CellSet listed;
+        for (const std::uint32_t* changed = ply.changedCells; changed != cursor; ++changed) listed.add(*changed);
+        const ThreatList& blackThreats = threatsOf(ply, black);
+        const auto relist = [&](CellIndex threatCellIndex) {
+            if (listed.contains(threatCellIndex)) return;
+            listed.add(threatCellIndex);
+            *cursor++ = threatCellIndex;
+        };
+        if (classCountOf(ply, black)[CLASS_FORBIDDEN] > 0) {
+            for (std::uint64_t i = 0; i < blackThreats.count; ++i) {
+                if (threatClass(blackThreats.entries[i]) == CLASS_FORBIDDEN)
+                    relist(threatCell(blackThreats.entries[i]));
+            }
+        }
+        for (std::uint64_t i = 0; i < blackThreats.count; ++i) {
+            const CellIndex threat = threatCell(blackThreats.entries[i]);
+            if (listed.contains(threat)) continue;
+            const std::uint32_t plain = plainCellClass(threat, patternSideOf(black));
+            const bool mayTurn = plain == CLASS_FOUR_THREE || plain == CLASS_OPEN_FOUR ||
+                                 (stone != black && plain == CLASS_DOUBLE_THREE);
+            if (mayTurn) relist(threat);
+        }
+    }
+
+    // No cell is listed twice (the four lines meet only in the placed cell, which no
+    // mask names, and the re-tests skip listed cells), so the list fits the board.
+    const std::uint64_t changedCount = static_cast<std::uint64_t>(cursor - ply.changedCells);
+    assert(changedCount <= CHANGED_CELL_CAPACITY);
+    for (std::uint64_t i = 0; i < changedCount; ++i) {
+        const CellIndex changed = ply.changedCells[i];
+        const std::uint16_t before = cellClasses[changed];
+        const std::uint16_t after = cellClassPair<black>(changed);
+        ply.savedClasses[i] = before;
+        cellClasses[changed] = after;
+        // Most listed cells keep their classes; counting them out and back in would chain
+        // each cell's counter update on the one before through memory.
+        if (((before ^ after) & 0xFF) != 0) {
+            --ply.ownClassCount[before & 0xFF];
+            ++ply.ownClassCount[after & 0xFF];
+        }
+        if ((before ^ after) >> 8 != 0) {
+            --ply.opponentClassCount[before >> 8];
+            ++ply.opponentClassCount[after >> 8];
+        }
+    }
+    ply.changedCount = changedCount;
+
+    constexpr PatternSide side = patternSideOf(stone);
+    const PatternEntry* placedEntries = patternCache[cell];
+    const std::int32_t scoreBytes = scoreByte(placedEntries[DIR_X], side) + scoreByte(placedEntries[DIR_Y], side) +
+                                    scoreByte(placedEntries[DIR_ANTI_DIAGONAL], side) +
+                                    scoreByte(placedEntries[DIR_DIAGONAL], side);
+    const std::int32_t gain = cellWeight[cell] + 7 * scoreBytes;
+    ply.positionalScore += stone == OWN_STONE ? gain : -gain;
+
+    refreshThreatClasses(ply.ownThreats, cellClasses, 0);
+    ply.ownHasFour = hasFour(ply.ownClassCount);
+    refreshThreatClasses(ply.opponentThreats, cellClasses, 1);
+    ply.opponentHasFour = hasFour(ply.opponentClassCount);
+
+    addCandidateStencil(ply.candidateRows, x, y);
+    ply.pendingMove = 0;
+}
+
+// Only Renju tells the colours apart; the other builds keep one form per side.
+void Board::applyOwnStone(MoveCode move) {
+    if constexpr (BUILD_RULE == RULE_RENJU) {
+        if (blackSide == OPPONENT_STONE_BITS) return applyStone<OWN_STONE, OPPONENT_STONE>(move);
+    }
+    applyStone<OWN_STONE, OWN_STONE>(move);
+}
+
+void Board::applyOpponentStone(MoveCode move) {
+    if constexpr (BUILD_RULE == RULE_RENJU) {
+        if (blackSide == OPPONENT_STONE_BITS) return applyStone<OPPONENT_STONE, OPPONENT_STONE>(move);
+    }
+    applyStone<OPPONENT_STONE, OWN_STONE>(move);
+}
+
+void Board::applyWall(MoveCode move) {
+    const CellIndex cell = moveCell(move);
+    const std::uint32_t x = cellX(cell);
+    const std::uint32_t y = cellY(cell);
+    moveList[moveCount++] = move & 0xFFF;
+    emptyRows[x] &= ~(1u << y);
+    cellAt[cell] = WALL_BITS;
+    const CellLines& lines = cellLines[cell];
+    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) lines.line[d]->word |= LineBitTable[lines.position[d]].wall;
+    addCandidateStencil(current->candidateRows, x, y);
+    current->pendingMove = 0;
+    current->changedCount = 0;
+    refreshAllPatterns();
+    // A wall among stones (a BOARD block may list one anywhere) changes codes that no
+    // mask names; walls are rare, so rather than let the classes and lists drift, rebuild
+    // them. Walls are never taken back, so nothing needs saving.
+    rebuildClassesAndThreats();
+}
+
+void Board::rebuildClassesAndThreats() {
+    if constexpr (BUILD_RULE == RULE_RENJU) {
+        if (blackSide == OPPONENT_STONE_BITS) return rebuildClassesAndThreatsFor<OPPONENT_STONE>();
+    }
+    rebuildClassesAndThreatsFor<OWN_STONE>();
+}
+
+template <CellState black>
+void Board::rebuildClassesAndThreatsFor() {
+    PlyState& ply = *current;
+    std::memset(ply.ownClassCount, 0, sizeof ply.ownClassCount);
+    std::memset(ply.opponentClassCount, 0, sizeof ply.opponentClassCount);
+    for (std::uint32_t x = 0; x < xBound; ++x) {
+        for (std::uint32_t y = 0; y < yBound; ++y) {
+            const CellIndex cell = cellIndexOf(x, y);
+            const std::uint16_t pair = cellClassPair<black>(cell);
+            cellClasses[cell] = pair;
+            ++ply.ownClassCount[pair & 0xFF];
+            ++ply.opponentClassCount[pair >> 8];
+        }
+    }
+
+    ply.ownThreats.count = 0;
+    ply.opponentThreats.count = 0;
+    for (std::uint32_t x = 0; x < xBound; ++x) {
+        for (std::uint32_t y = 0; y < yBound; ++y) {
+            const CellIndex cell = cellIndexOf(x, y);
+            if (cellAt[cell] != EMPTY_CELL) continue;
+            for (std::uint32_t d = 0; d < DIRECTION_COUNT; ++d) {
+                const PatternEntry entry = patternCache[cell][d];
+                const std::uint32_t descriptor = cell | d << 12;
+                if (isThreatCode(patternCode(entry, SIDE_OWN)))
+                    appendThreat(ply.ownThreats, descriptor | OWN_STONE_BITS, keyField(entry, SIDE_OWN));
+                if (isThreatCode(patternCode(entry, SIDE_OPPONENT)))
+                    appendThreat(ply.opponentThreats, descriptor | OPPONENT_STONE_BITS, keyField(entry, SIDE_OPPONENT));
+            }
+        }
+    }
+    refreshThreatClasses(ply.ownThreats, cellClasses, 0);
+    ply.ownHasFour = hasFour(ply.ownClassCount);
+    refreshThreatClasses(ply.opponentThreats, cellClasses, 1);
+    ply.opponentHasFour = hasFour(ply.opponentClassCount);
+}
+
+void Board::pushPly() {
+    // A full board uses 401 states; deeper stacks are the searches' to keep within bounds.
+    assert(hasFreePlyState());
+    ++current;
+}
+
+void Board::playMove(MoveCode move) {
+    ++nodeCount;
+    pushPly();
+    PlyState& below = current[-1];
+    current->key = below.key ^ zobristKeyOf(move);
+    current->copyThreatsFrom(below);
+    current->copyHeadFrom(below);
+    switch (move & MOVE_SIDE_MASK) {
+        case WALL_BITS:
+            applyWall(move);
+            ++wallCount;
+            addBoundingBoxArea();
+            ownToMove = 1;
+            break;
+        case OWN_STONE_BITS:
+            applyOwnStone(move);
+            ownToMove = 0;
+            break;
+        default:
+            applyOpponentStone(move);
+            ownToMove = 1;
+            break;
+    }
+}
+
+void Board::retractMove(MoveCode move) {
+    ownToMove ^= 1;
+    PlyState& ply = *current;
+    if (ply.pendingMove != 0) {
+        --current;
+        return;
+    }
+
+    const CellIndex cell = moveCell(move);
+    cellAt[cell] = EMPTY_CELL;
+    emptyRows[cellX(cell)] |= 1u << cellY(cell);
+
+    const CellLines& lines = cellLines[cell];
+    prefetchRetraction(lines, ply.savedMasks);
+    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
+        BoardLine& line = *lines.line[d];
+        const std::uint64_t position = lines.position[d];
+        line.word &= LineBitTable[position].clear;
+        *line.positions[position].entry = patternEntryAt(line.windowAt(position));
+        for (std::uint32_t bits = ply.savedMasks[d]; bits != 0; bits &= bits - 1) {
+            const std::uint64_t named = position - WINDOW_HALF_LENGTH + static_cast<std::uint32_t>(__builtin_ctz(bits));
+            *line.positions[named].entry = patternEntryAt(line.windowAt(named));
+        }
+    }
+    --moveCount;
+    for (std::uint64_t i = ply.changedCount; i-- > 0;) cellClasses[ply.changedCells[i]] = ply.savedClasses[i];
+    --current;
+    if constexpr (BUILD_RULE != RULE_FREESTYLE) {
+        const std::uint32_t stoneBits = move & MOVE_SIDE_MASK;
+        const CellState stone = stoneBits == OWN_STONE_BITS ? OWN_STONE : OPPONENT_STONE;
+        if (stoneBits != WALL_BITS && classCountOf(*current, stone)[CLASS_FIVE_MADE] > 0)
+            rereadStonesAfterTakeBack(cell, stoneBits);
+    }
+}
+
+namespace {
+
+// Calls visit(line, position, cell) for every stone of `stoneBits` within the windows
+// around `cell` on its four lines of length five or more, `cell` itself excepted.
+template <typename Visit>
+void forEachWindowStone(Board& board, CellIndex cell, std::uint32_t stoneBits, Visit visit) {
+    const CellLines& lines = board.cellLines[cell];
+    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
+        BoardLine& line = *lines.line[d];
+        const std::uint64_t position = lines.position[d];
+        if (line.length < 5) continue;
+        const std::uint64_t first = position > WINDOW_HALF_LENGTH ? position - WINDOW_HALF_LENGTH : 0;
+        const std::uint64_t last = std::min<std::uint64_t>(position + WINDOW_HALF_LENGTH, line.length - 1);
+        for (std::uint64_t q = first; q <= last; ++q) {
+            const CellIndex other = line.positions[q].ownDescriptor & MOVE_CELL_MASK;
+            if (q != position && board.cellAt[other] == stoneBits) visit(line, q, other);
+        }
+    }
+}
+
+}  // namespace
+
+// Masks never name occupied cells, so the stone whose placement completed an exact five
+// keeps its five-made code when a stone of its side lengthens the run, and the position
+// would count a five the rule does not (six or more is no five in standard and Renju).
+// Such a stone's code is set to what the table now gives, and the stone is listed as a
+// changed cell, so its class is recomputed and saved for the take-back. Only the code
+// changes: the rest of a stone's cached entry may lag behind the table, and the take-back
+// must restore it exactly. The four lines meet only in `cell`, and masks name empty cells
+// only, so no cell is listed twice.
+std::uint32_t* Board::rereadLengthenedFives(CellIndex cell, std::uint32_t stoneBits, std::uint32_t* cursor) {
+    const PatternSide side = stoneBits == OWN_STONE_BITS ? SIDE_OWN : SIDE_OPPONENT;
+    forEachWindowStone(*this, cell, stoneBits, [&](BoardLine& line, std::uint64_t q, CellIndex other) {
+        PatternEntry& cached = *line.positions[q].entry;
+        if (patternCode(cached, side) != PATTERN_FIVE_MADE) return;
+        const PatternCode fresh = patternCode(patternEntryAt(line.windowAt(q)), side);
+        if (fresh == PATTERN_FIVE_MADE) return;
+        cached = withPatternCode(cached, side, fresh);
+        *cursor++ = other;
+    });
+    return cursor;
+}
+
+// The inverse for the take-back of such a stone: the stones it changed are the changed
+// cells of the undone ply that hold a stone (every other changed cell is empty), each on
+// the one line it shares with `cell`.
+void Board::rereadStonesAfterTakeBack(CellIndex cell, std::uint32_t stoneBits) {
+    const PatternSide side = stoneBits == OWN_STONE_BITS ? SIDE_OWN : SIDE_OPPONENT;
+    const PlyState& undone = current[1];
+    const std::uint32_t* const changedEnd = undone.changedCells + undone.changedCount;
+    forEachWindowStone(*this, cell, stoneBits, [&](BoardLine& line, std::uint64_t q, CellIndex other) {
+        if (std::find(undone.changedCells, changedEnd, other) == changedEnd) return;
+        PatternEntry& cached = *line.positions[q].entry;
+        cached = withPatternCode(cached, side, PATTERN_FIVE_MADE);
+    });
+}
+
+std::uint64_t Board::keyAfter(MoveCode move) const { return current->key ^ zobristKeyOf(move); }
+
+void Board::pushPendingMove(MoveCode move) {
+    const std::uint64_t key = keyAfter(move);
+    ++nodeCount;
+    pushPly();
+    current->key = key;
+    current->pendingMove = move;
+    ownToMove ^= 1;
+}
+
+void Board::applyPendingMove() {
+    const MoveCode move = current->pendingMove;
+    if ((move & 0xFFF) == 0) return;
+    const PlyState& below = current[-1];
+    current->copyThreatsFrom(below);
+    current->copyHeadFrom(below);
+    if ((move & MOVE_SIDE_MASK) == OWN_STONE_BITS)
+        applyOwnStone(move);
+    else
+        applyOpponentStone(move);
+}
+
+void Board::pushNullMove() {
+    pushPly();
+    const PlyState& below = current[-1];
+    current->copyThreatsFrom(below);
+    current->copyHeadFrom(below);
+    current->key = below.key ^ SIDE_TO_MOVE_KEY;
+    current->pendingMove = 0;
+    current->changedCount = 0;
+    ownToMove ^= 1;
+}
+
+void Board::popNullMove() {
+    --current;
+    ownToMove ^= 1;
+}
+
+void Board::copyFromRoot(const Board& root, Searcher* newOwner) {
+    // The searcher pool gives a searcher a Board of the root's bounds before it copies.
+    assert(xBound == root.xBound && yBound == root.yBound);
+    reset();
+    selectBlackSide(root.blackSide);
+    current->candidateRows = root.current->candidateRows;
+    for (std::uint64_t i = 0; i < root.moveCount; ++i) playMove(root.moveList[i]);
+    owner = newOwner;
+    guiMode = root.guiMode;
+    ownToMove = root.ownToMove;
+    current->positionalScore = 0;
+    if (!root.ownToMove) current->key ^= SIDE_TO_MOVE_KEY;
+}
+
+void Board::swapSides() {
+    const std::uint8_t wasOwnToMove = ownToMove;
+    const std::uint32_t wasBlackSide = blackSide;
+    const std::uint64_t count = moveCount;
+    MoveCode moves[CLASS_ARRAY_SIZE];
+    std::memcpy(moves, moveList, count * sizeof(MoveCode));
+
+    reset();
+    selectBlackSide(wasBlackSide == OWN_STONE_BITS ? OPPONENT_STONE_BITS : OWN_STONE_BITS);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const MoveCode move = moves[i];
+        const std::uint32_t sideBits = move & MOVE_SIDE_MASK;
+        const std::uint32_t swapped = sideBits == WALL_BITS        ? WALL_BITS
+                                      : sideBits == OWN_STONE_BITS ? OPPONENT_STONE_BITS
+                                                                   : OWN_STONE_BITS;
+        playMove((move & ~MOVE_SIDE_MASK) | swapped);
+    }
+    ownToMove = wasOwnToMove ^ 1;
+}
+
+}  // namespace tarvex

@@ -1,5 +1,0 @@
-# Judging a position without a search: the threat outcome, the must-defend and Renju
-# forbidden-trap tests, and the static score.
-list(APPEND TARVEX_CORE_SOURCES
-  core/threat_outcome.cpp
-  core/static_score.cpp)
