@@ -188,7 +188,8 @@ std::shared_ptr<TouchProgress> touchPagesFrontToBack(void* start, std::uint64_t 
             }
         }).detach();
     } catch (const std::system_error&) {
-        // No thread: the rest is faulted in at first use, and the ready part stays.
+        // No thread: the whole block is used, and the rest faulted in at first use.
+        progress->readyBytes.store(bytes, std::memory_order_release);
     }
     return progress;
 }
