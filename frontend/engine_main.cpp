@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,20 +57,22 @@ int main(int argc, char** argv) {
     tarvex::reseedRandomFromTime();
     tarvex::buildReductionTables(tarvex::DEFAULT_CAUTION_FACTOR);
     tarvex::fillCombinationTable();
-    // Always one searcher, whatever the count; its Board needs the CombinationTable. A
-    // negative best-line count means nothing: it counts as one.
-    tarvex::searcherPool.rebuildSearchers(static_cast<std::uint64_t>(settings.threadCount),
-                                          static_cast<std::uint64_t>(std::max<std::int64_t>(settings.multiPvCount, 1)));
     // A budget no table fits, or memory the machine cannot give, ends the engine here
     // with exit code 1, before any input is read and before any reply.
     if (!tarvex::hashTable.setSize(settings.hashBytes)) return 1;
+    // The front end starts reading the input before the searcher is made, so that the
+    // first command waits for as little as can be. Every Board needs the CombinationTable.
+    std::optional<tarvex::FrontEnd> frontEnd;
+    if (!settings.benchmarkOnly) frontEnd.emplace(settings.commandsText);
+    // Always one searcher, whatever the count. A negative best-line count means nothing:
+    // it counts as one.
+    tarvex::searcherPool.rebuildSearchers(static_cast<std::uint64_t>(settings.threadCount),
+                                          static_cast<std::uint64_t>(std::max<std::int64_t>(settings.multiPvCount, 1)));
     if (settings.benchmarkOnly) {
         tarvex::runBenchmark();
         return 0;
     }
-
-    tarvex::FrontEnd frontEnd(settings.commandsText);
-    if (!settings.databasePath.empty()) frontEnd.attachDatabase(settings.databasePath);
-    tarvex::runCommandLoop(frontEnd);
+    if (!settings.databasePath.empty()) frontEnd->attachDatabase(settings.databasePath);
+    tarvex::runCommandLoop(*frontEnd);
     return 0;
 }

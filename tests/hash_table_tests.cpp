@@ -171,6 +171,19 @@ TEST(HashTable, SearchesUseTheReadyPartUntilTheWholeTableIsIn) {
     EXPECT_EQ(table.usedMask, table.bucketCount - 1);
 }
 
+// A table cleared or replaced while its pages are still coming in: the touch is over
+// before the table is written or its memory goes.
+TEST(HashTable, ATableMayBeClearedOrReplacedWhileItsPagesComeIn) {
+    HashTable table;
+    ASSERT_TRUE(table.setSize((std::uint64_t {128} << 20) + RESERVE));
+    table.clear();
+    EXPECT_EQ(table.usedMask, table.bucketCount - 1);
+    EXPECT_TRUE(allZero(table));
+    ASSERT_TRUE(table.setSize((std::uint64_t {256} << 20) + RESERVE));
+    ASSERT_TRUE(table.setSize((std::uint64_t {64} << 20) + RESERVE));
+    EXPECT_EQ(table.bucketCount, 1'048'576u);
+}
+
 struct StoredEntry {
     std::uint32_t keyHigh;
     std::uint16_t generation;

@@ -48,14 +48,14 @@ bool HashTable::setSize(std::uint64_t budgetBytes) {
     allocation = memory;
     largePageBytes = mappedLargePages;
     buckets = static_cast<HashBucket*>(memory);
-    warmUp = touchPagesFrontToBack(memory, bytes, std::uint64_t {FIRST_READY_BUCKETS} * sizeof(HashBucket));
+    warmUp = std::make_unique<BackgroundPageTouch>(memory, bytes, std::uint64_t {FIRST_READY_BUCKETS} * sizeof(HashBucket));
     useReadyPart();
     return true;
 }
 
 void HashTable::useReadyPart() {
     if (warmUp == nullptr) return;
-    const std::uint64_t readyBytes = warmUp->readyBytes.load(std::memory_order_acquire);
+    const std::uint64_t readyBytes = warmUp->readyBytes();
     // The ready part is a power of two of buckets, or the whole table.
     const auto readyBuckets = static_cast<std::uint32_t>(readyBytes / sizeof(HashBucket));
     usedMask = readyBuckets - 1;
@@ -64,19 +64,13 @@ void HashTable::useReadyPart() {
 
 void HashTable::clear() {
     if (buckets == nullptr) return;
-    stopWarmUp();
+    warmUp.reset();  // its thread must not write the table any more
     std::memset(static_cast<void*>(buckets), 0, std::size_t {bucketCount} * sizeof(HashBucket));
     usedMask = bucketCount - 1;
 }
 
-void HashTable::stopWarmUp() {
-    if (warmUp == nullptr) return;
-    warmUp->stopRequested.store(true, std::memory_order_relaxed);
-    warmUp.reset();
-}
-
 void HashTable::release() {
-    stopWarmUp();
+    warmUp.reset();  // its thread must be done before the memory goes
     if (allocation == nullptr) return;
     const std::uint64_t tableBytes = std::uint64_t {bucketCount} * sizeof(HashBucket);
     releaseLargeMemory(allocation, largePageBytes != 0 ? largePageBytes : tableBytes);

@@ -20,7 +20,7 @@ constexpr std::uint32_t DEFAULT_HASH_BUCKETS = 4'194'304;
 // A new table's first part, made ready before setSize returns (2 MiB, one large page).
 constexpr std::uint32_t FIRST_READY_BUCKETS = 65'536;
 
-struct TouchProgress;
+class BackgroundPageTouch;
 
 // Which side of the window a stored value bounds; exact is both bits.
 enum HashBound : std::uint8_t {
@@ -153,9 +153,8 @@ public:
     void clear();
 
 private:
-    std::shared_ptr<TouchProgress> warmUp;  // the new table's touch, null once all in
+    std::unique_ptr<BackgroundPageTouch> warmUp;  // the new table's touch, null once all in
 
-    void stopWarmUp();
     void release();
 };
 

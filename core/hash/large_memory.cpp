@@ -2,16 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <system_error>
 #include <thread>
-#include <utility>
 
 namespace tarvex {
 
@@ -60,28 +59,23 @@ void* mapLargePages(std::uint64_t bytes, std::uint64_t pageSize) {
     return block;
 }
 
+// The background touch checks for a stop once per large page.
 constexpr std::uintptr_t TOUCH_CHUNK_BYTES = std::uintptr_t {2} << 20;
-constexpr unsigned MAX_TOUCH_THREADS = 4;
+// The populate request holds the process's memory-map lock while it works, and every
+// other thread's mapping (a thread start, a large allocation) waits for it: a few
+// small pages at a time.
+constexpr std::uintptr_t POPULATE_CHUNK_BYTES = std::uintptr_t {64} << 10;
 
-// A few threads share a touch: on a virtual machine a first touch can cost far more
-// than the zeroing, and a search that starts early meets untouched pages for less long.
-unsigned touchThreadCount() { return std::clamp(std::thread::hardware_concurrency() / 2, 1u, MAX_TOUCH_THREADS); }
+std::uintptr_t pageSize() { return static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE)); }
 
-// Faults in share `index` of `count` of the whole pages in [start, end): every
-// count-th chunk from the index-th on. False when the system refuses a chunk or a
-// stop is asked for.
-bool touchShare(std::uintptr_t start, std::uintptr_t end, unsigned index, unsigned count,
-                const std::atomic<bool>* stopRequested) {
-    const auto pageBytes = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t first = (start + pageBytes - 1) & ~(pageBytes - 1);
-    const std::uintptr_t last = end & ~(pageBytes - 1);
-    // The request holds the process's memory-map lock while it works, which would stall
-    // every other thread's mapping (a thread start, a large allocation) until the whole
-    // range is done: a large page at a time.
-    for (std::uintptr_t chunk = first + index * TOUCH_CHUNK_BYTES; chunk < last; chunk += count * TOUCH_CHUNK_BYTES) {
+// Writes a zero into every page of [begin, end), fresh memory that nothing else uses. False
+// when a stop is asked for first.
+bool writeFreshPages(std::uintptr_t begin, std::uintptr_t end, const std::atomic<bool>* stopRequested) {
+    const std::uintptr_t step = pageSize();
+    for (std::uintptr_t chunk = begin; chunk < end; chunk += TOUCH_CHUNK_BYTES) {
         if (stopRequested != nullptr && stopRequested->load(std::memory_order_relaxed)) return false;
-        const std::uintptr_t length = std::min<std::uintptr_t>(TOUCH_CHUNK_BYTES, last - chunk);
-        if (::madvise(reinterpret_cast<void*>(chunk), length, MADV_POPULATE_WRITE) != 0) return false;
+        const std::uintptr_t chunkEnd = std::min(end, chunk + TOUCH_CHUNK_BYTES);
+        for (std::uintptr_t page = chunk; page < chunkEnd; page += step) *reinterpret_cast<volatile char*>(page) = 0;
     }
     return true;
 }
@@ -134,64 +128,46 @@ void releaseZeroedPages(void* block, std::uint64_t bytes) {
     if (block != nullptr) ::munmap(block, bytes);
 }
 
-void touchPagesInBackground(std::vector<MemoryBlock> blocks) {
-    // Asks the system to fault the pages in without writing them, so nothing is raced.
-    // Systems without the request (before Linux 5.14) fault them at first use instead.
-    const unsigned threadCount = touchThreadCount();
-    const auto shared = std::make_shared<const std::vector<MemoryBlock>>(std::move(blocks));
-    for (unsigned index = 0; index < threadCount; ++index) {
-        // Detached: it uses nothing but the addresses, so it may outlive everything.
-        // Without a thread the pages are simply faulted in at first use.
-        try {
-            std::thread([shared, index, threadCount] {
-                for (const MemoryBlock& block : *shared) {
-                    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block.start);
-                    if (!touchShare(start, start + block.bytes, index, threadCount, nullptr)) break;
-                }
-            }).detach();
-        } catch (const std::system_error&) {
-            return;
-        }
+void faultInPages(const void* start, std::uint64_t bytes) {
+    const std::uintptr_t step = pageSize();
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t first = (begin + step - 1) & ~(step - 1);
+    const std::uintptr_t last = (begin + bytes) & ~(step - 1);
+    for (std::uintptr_t chunk = first; chunk < last; chunk += POPULATE_CHUNK_BYTES) {
+        const std::uintptr_t length = std::min<std::uintptr_t>(POPULATE_CHUNK_BYTES, last - chunk);
+        if (::madvise(reinterpret_cast<void*>(chunk), length, MADV_POPULATE_WRITE) != 0) return;
     }
 }
 
-std::shared_ptr<TouchProgress> touchPagesFrontToBack(void* start, std::uint64_t bytes, std::uint64_t firstBytes) {
-    auto progress = std::make_shared<TouchProgress>();
+BackgroundPageTouch::BackgroundPageTouch(void* start, std::uint64_t bytes, std::uint64_t firstBytes) {
     const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(start);
     firstBytes = std::min(firstBytes, bytes);
-    // Where the system refuses the request (too old a kernel, no memory to back it),
-    // the whole block is used at once and faulted in at first use, as it would be
-    // without any touch.
-    if (!touchShare(begin, begin + firstBytes, 0, 1, nullptr)) firstBytes = bytes;
-    progress->readyBytes.store(firstBytes, std::memory_order_release);
-    if (firstBytes == bytes) return progress;
+    writeFreshPages(begin, begin + firstBytes, nullptr);
+    ready.store(firstBytes, std::memory_order_release);
+    if (firstBytes == bytes) return;
     try {
-        std::thread([progress, begin, bytes, firstBytes] {
-            const unsigned threadCount = touchThreadCount();
-            for (std::uint64_t ready = firstBytes; ready < bytes;) {
-                const std::uint64_t next = std::min(ready * 2, bytes);
-                // Each step is shared out and waited for, so that the ready part only
-                // ever grows by whole steps.
-                std::vector<std::thread> helpers;
-                try {
-                    for (unsigned index = 1; index < threadCount; ++index)
-                        helpers.emplace_back(touchShare, begin + ready, begin + next, index, threadCount,
-                                             &progress->stopRequested);
-                } catch (const std::system_error&) {
-                    // Fewer helpers: their shares stay for first use.
-                }
-                const bool done = touchShare(begin + ready, begin + next, 0, threadCount, &progress->stopRequested);
-                for (std::thread& helper : helpers) helper.join();
-                if (progress->stopRequested.load(std::memory_order_relaxed)) return;
-                ready = done ? next : bytes;
-                progress->readyBytes.store(ready, std::memory_order_release);
-            }
-        }).detach();
+        thread = std::thread(&BackgroundPageTouch::touchRest, this, begin, bytes);
     } catch (const std::system_error&) {
         // No thread: the whole block is used, and the rest faulted in at first use.
-        progress->readyBytes.store(bytes, std::memory_order_release);
+        ready.store(bytes, std::memory_order_release);
     }
-    return progress;
+}
+
+BackgroundPageTouch::~BackgroundPageTouch() {
+    stopRequested.store(true, std::memory_order_relaxed);
+    if (thread.joinable()) thread.join();
+}
+
+void BackgroundPageTouch::touchRest(std::uintptr_t begin, std::uint64_t bytes) {
+    // The lowest priority of the ordinary class, for this thread alone; where the
+    // system refuses, it simply runs at the usual one.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+    for (std::uint64_t readyNow = ready.load(std::memory_order_relaxed); readyNow < bytes;) {
+        const std::uint64_t next = std::min(readyNow * 2, bytes);
+        if (!writeFreshPages(begin + readyNow, begin + next, &stopRequested)) return;
+        readyNow = next;
+        ready.store(readyNow, std::memory_order_release);
+    }
 }
 
 }  // namespace tarvex

@@ -5,8 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
-#include <vector>
+#include <thread>
 
 namespace tarvex {
 
@@ -31,29 +30,41 @@ void releaseLargeMemory(void* block, std::uint64_t mappedBytes);
 void* allocateZeroedPages(std::uint64_t bytes);
 void releaseZeroedPages(void* block, std::uint64_t bytes);
 
-// Memory a search will write, to be made ready before any search's clock runs.
-struct MemoryBlock {
-    const void* start;
-    std::uint64_t bytes;
+// Faults in the whole pages of [start, start + bytes) without changing what they hold, so
+// the block may be in use meanwhile. The first write to a fresh page is what costs
+// (zeroing, and on some systems waiting for a large page to be assembled), and it must
+// not fall on a search's clock. Where the system refuses (a kernel before Linux 5.14,
+// no memory to back them), the pages are faulted in at first use instead.
+void faultInPages(const void* start, std::uint64_t bytes);
+
+// A fresh block's pages faulted in from the front: the first `firstBytes` before the
+// constructor returns, the rest on a thread of its own in steps that double the ready
+// part. A table that must be usable before it is all in can be used at the size that is
+// ready, which is always `firstBytes` times a power of two, or the whole block.
+//
+// The thread writes the pages, which nothing else may use beyond the ready part until
+// readyBytes says so. A write fault takes only the mapping's own lock, where the
+// system's populate request would hold the process's memory-map lock and stall every
+// other thread's mapping (a thread start, a large allocation) meanwhile. It runs at the
+// lowest priority, so it takes only time no other thread wants: the first reply and a
+// search on a machine of two cores do not share theirs with it.
+class BackgroundPageTouch {
+public:
+    BackgroundPageTouch(void* start, std::uint64_t bytes, std::uint64_t firstBytes);
+    // Stops the thread after the page it is on and waits for it: the block may go then.
+    ~BackgroundPageTouch();
+    BackgroundPageTouch(const BackgroundPageTouch&) = delete;
+    BackgroundPageTouch& operator=(const BackgroundPageTouch&) = delete;
+
+    // The block's first bytes whose pages are in.
+    std::uint64_t readyBytes() const { return ready.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<std::uint64_t> ready {0};
+    std::atomic<bool> stopRequested {false};
+    std::thread thread;
+
+    void touchRest(std::uintptr_t begin, std::uint64_t bytes);
 };
-
-// Faults in the whole pages of the blocks on a thread of their own and returns at once.
-// The first write to a fresh page is what costs (zeroing, and on some systems waiting
-// for a large page to be assembled), and it must not fall on a search's clock. The
-// contents stay as they are, so the blocks may be in use meanwhile, and a block freed
-// before its turn only makes the system refuse that part.
-void touchPagesInBackground(std::vector<MemoryBlock> blocks);
-
-// How far a front-to-back touch of one block has come.
-struct TouchProgress {
-    std::atomic<std::uint64_t> readyBytes {0};  // the block's first bytes whose pages are in
-    std::atomic<bool> stopRequested {false};    // set when the block goes
-};
-
-// Faults in the first `firstBytes` of a block now, then the rest on threads of their
-// own in steps that double the ready part, and returns at once. A table that must be
-// usable before it is all in can then be used at the size that is ready: its ready
-// part is always `firstBytes` times a power of two, or the whole block.
-std::shared_ptr<TouchProgress> touchPagesFrontToBack(void* start, std::uint64_t bytes, std::uint64_t firstBytes);
 
 }  // namespace tarvex

@@ -26,12 +26,9 @@ constexpr std::size_t SEARCH_STACK_BYTES = std::size_t {1} << 20;
 
 Searcher::Searcher()
     : poolIndex(searcherPool.count), board(std::make_unique<Board>(MAX_BOARD_SIZE, MAX_BOARD_SIZE)) {
-    std::unique_lock guard(lock);
-    working = 1;
+    // Idle from the start: a search handed over before the thread reaches its loop runs
+    // as soon as it does, so nothing here waits for the thread.
     thread = std::thread(&Searcher::threadBody, this);
-    wakeUp.wait(guard, [this] { return working == 0; });
-    // Its Board and histories are written by every search: their pages are made ready now.
-    touchPagesInBackground({{board.get(), sizeof(Board)}, {this, sizeof(Searcher)}});
 }
 
 void* Searcher::operator new(std::size_t bytes) {
@@ -92,14 +89,13 @@ void LeadSearcher::search() { driveSearch(); }
 // Both flags are read only under the lock: the destructor sets the exit request from
 // another thread.
 void Searcher::threadBody() {
-    std::unique_lock guard(lock);
-    working = 0;
-    wakeUp.notify_one();  // the constructor returns now
-    // After the constructor has returned, so start-up does not wait for it; a search
-    // handed over meanwhile starts right after.
-    guard.unlock();
+    // The pages every search writes (the stack, the Board, the histories) are faulted
+    // in first, so that neither start-up nor a search waits for them; the request
+    // leaves what they hold as it is. A search handed over meanwhile starts right after.
     touchSearchStack();
-    guard.lock();
+    faultInPages(board.get(), sizeof(Board));
+    faultInPages(this, sizeof(Searcher));
+    std::unique_lock guard(lock);
     for (;;) {
         while (working == 0 && exitRequested == 0) {
             // Wakes a caller of waitUntilIdle; repeated before every wait, so a spurious

@@ -20,7 +20,7 @@ class SearchReporter;
 
 class Searcher {
 public:
-    // Starts the thread and returns once it is idle.
+    // Makes the Board, starts the thread and returns at once: the searcher is idle.
     Searcher();
     // A searcher takes its memory straight from the system: zeroed, so its histories
     // start clear without a pass over their 8 MiB, and in pages of its own, which are
