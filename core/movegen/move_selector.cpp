@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/board/board_sides.h"
+#include "core/hash/hash_table.h"
 #include "core/search/search_history.h"
 #include "core/search/searcher.h"
 
@@ -36,6 +37,7 @@ MoveCode MoveSelector::pickNext(bool skipQuiets) {
             startList();
             end_ = board_.collectAttackMoves(moves_, moves_ + MOVE_LIST_CAPACITY);
             scoreMoves();
+            prefetchChildBuckets();
             stage_ = STAGE_ATTACKS;
             [[fallthrough]];
         case STAGE_ATTACKS:
@@ -74,6 +76,7 @@ MoveCode MoveSelector::pickNext(bool skipQuiets) {
                 end_ = board_.collectForcedMoves(moves_, moves_ + MOVE_LIST_CAPACITY);
             }
             scoreMoves();
+            prefetchChildBuckets();
             stage_ = STAGE_FORCED;
             [[fallthrough]];
         case STAGE_FORCED:
@@ -105,6 +108,14 @@ void MoveSelector::scoreMoves() {
             searcher.moveHistory[index] + row1[index] + row2[index] + row4[index] + row6[index] / 2;
         entry->score = score + board_.cellWeight[moveCell(entry->move)] / 2;
     }
+}
+
+// The attack and forced lists are short and mostly searched to their end, so the hash
+// buckets of all their children are asked for at once: each child's probe then finds
+// its bucket on the way instead of waiting for memory. The long quiet list is left out,
+// as most of its moves are pruned before they are played.
+void MoveSelector::prefetchChildBuckets() const {
+    for (const ScoredMove* entry = current_; entry != end_; ++entry) hashTable.prefetch(board_.keyAfter(entry->move));
 }
 
 // Repeated selection of the maximum: most nodes end after their first few moves, so a
