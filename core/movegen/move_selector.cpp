@@ -36,8 +36,8 @@ MoveCode MoveSelector::pickNext(bool skipQuiets) {
         case STAGE_GEN_ATTACKS:
             startList();
             end_ = board_.collectAttackMoves(moves_, moves_ + MOVE_LIST_CAPACITY);
-            scoreMoves();
             prefetchChildBuckets();
+            scoreMoves();
             stage_ = STAGE_ATTACKS;
             [[fallthrough]];
         case STAGE_ATTACKS:
@@ -75,8 +75,8 @@ MoveCode MoveSelector::pickNext(bool skipQuiets) {
                 == 0) {
                 end_ = board_.collectForcedMoves(moves_, moves_ + MOVE_LIST_CAPACITY);
             }
-            scoreMoves();
             prefetchChildBuckets();
+            scoreMoves();
             stage_ = STAGE_FORCED;
             [[fallthrough]];
         case STAGE_FORCED:
@@ -111,9 +111,10 @@ void MoveSelector::scoreMoves() {
 }
 
 // The attack and forced lists are short and mostly searched to their end, so the hash
-// buckets of all their children are asked for at once: each child's probe then finds
-// its bucket on the way instead of waiting for memory. The long quiet list is left out,
-// as most of its moves are pruned before they are played.
+// buckets of all their children are asked for at once, before the scoring, which then
+// runs while the loads are on their way: each child's probe finds its bucket there
+// instead of waiting for memory. The long quiet list is left out, as most of its moves
+// are pruned before they are played.
 void MoveSelector::prefetchChildBuckets() const {
     for (const ScoredMove* entry = current_; entry != end_; ++entry) hashTable.prefetch(board_.keyAfter(entry->move));
 }
