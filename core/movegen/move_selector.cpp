@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/board/board_sides.h"
+#include "core/hash/hash_table.h"
 #include "core/search/search_history.h"
 #include "core/search/searcher.h"
 
@@ -35,6 +36,7 @@ MoveCode MoveSelector::pickNext(bool skipQuiets) {
         case STAGE_GEN_ATTACKS:
             startList();
             end_ = board_.collectAttackMoves(moves_, moves_ + MOVE_LIST_CAPACITY);
+            prefetchChildBuckets();
             scoreMoves();
             stage_ = STAGE_ATTACKS;
             [[fallthrough]];
@@ -73,6 +75,7 @@ MoveCode MoveSelector::pickNext(bool skipQuiets) {
                 == 0) {
                 end_ = board_.collectForcedMoves(moves_, moves_ + MOVE_LIST_CAPACITY);
             }
+            prefetchChildBuckets();
             scoreMoves();
             stage_ = STAGE_FORCED;
             [[fallthrough]];
@@ -105,6 +108,15 @@ void MoveSelector::scoreMoves() {
             searcher.moveHistory[index] + row1[index] + row2[index] + row4[index] + row6[index] / 2;
         entry->score = score + board_.cellWeight[moveCell(entry->move)] / 2;
     }
+}
+
+// The attack and forced lists are short and mostly searched to their end, so the hash
+// buckets of all their children are asked for at once, before the scoring, which then
+// runs while the loads are on their way: each child's probe finds its bucket there
+// instead of waiting for memory. The long quiet list is left out, as most of its moves
+// are pruned before they are played.
+void MoveSelector::prefetchChildBuckets() const {
+    for (const ScoredMove* entry = current_; entry != end_; ++entry) hashTable.prefetch(board_.keyAfter(entry->move));
 }
 
 // Repeated selection of the maximum: most nodes end after their first few moves, so a

@@ -68,6 +68,7 @@ public:
 
 private:
     MoveCode selectBest();
+    void prefetchChildBuckets() const;
     bool markReturned(MoveCode move);
     MoveCode takeIfFresh(MoveCode move);
     void startList();
