@@ -128,15 +128,17 @@ void releaseZeroedPages(void* block, std::uint64_t bytes) {
     if (block != nullptr) ::munmap(block, bytes);
 }
 
-void faultInPages(const void* start, std::uint64_t bytes) {
+bool faultInPages(const void* start, std::uint64_t bytes, const std::atomic<bool>& stopRequested) {
     const std::uintptr_t step = pageSize();
     const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(start);
     const std::uintptr_t first = (begin + step - 1) & ~(step - 1);
     const std::uintptr_t last = (begin + bytes) & ~(step - 1);
     for (std::uintptr_t chunk = first; chunk < last; chunk += POPULATE_CHUNK_BYTES) {
+        if (stopRequested.load(std::memory_order_relaxed)) return false;
         const std::uintptr_t length = std::min<std::uintptr_t>(POPULATE_CHUNK_BYTES, last - chunk);
-        if (::madvise(reinterpret_cast<void*>(chunk), length, MADV_POPULATE_WRITE) != 0) return;
+        if (::madvise(reinterpret_cast<void*>(chunk), length, MADV_POPULATE_WRITE) != 0) return false;
     }
+    return true;
 }
 
 BackgroundPageTouch::BackgroundPageTouch(void* start, std::uint64_t bytes, std::uint64_t firstBytes) {

@@ -34,8 +34,9 @@ void releaseZeroedPages(void* block, std::uint64_t bytes);
 // the block may be in use meanwhile. The first write to a fresh page is what costs
 // (zeroing, and on some systems waiting for a large page to be assembled), and it must
 // not fall on a search's clock. Where the system refuses (a kernel before Linux 5.14,
-// no memory to back them), the pages are faulted in at first use instead.
-void faultInPages(const void* start, std::uint64_t bytes);
+// no memory to back them), or once `stopRequested` is set, the rest are faulted in at
+// first use instead. False when the work stopped early.
+bool faultInPages(const void* start, std::uint64_t bytes, const std::atomic<bool>& stopRequested);
 
 // A fresh block's pages faulted in from the front: the first `firstBytes` before the
 // constructor returns, the rest on a thread of its own in steps that double the ready

@@ -57,6 +57,7 @@ void Searcher::waitUntilIdle() {
 
 void Searcher::handOver() {
     std::lock_guard guard(lock);
+    searchHandedOver.store(true, std::memory_order_relaxed);
     working = 1;
     wakeUp.notify_one();
 }
@@ -90,11 +91,11 @@ void LeadSearcher::search() { driveSearch(); }
 // another thread.
 void Searcher::threadBody() {
     // The pages every search writes (the stack, the Board, the histories) are faulted
-    // in first, so that neither start-up nor a search waits for them; the request
-    // leaves what they hold as it is. A search handed over meanwhile starts right after.
+    // in first, so that start-up does not wait for them and searches rarely do; the
+    // request leaves what they hold as it is. A search handed over meanwhile cuts the
+    // work short: the pages left are faulted in at first use.
     touchSearchStack();
-    faultInPages(board.get(), sizeof(Board));
-    faultInPages(this, sizeof(Searcher));
+    if (faultInPages(board.get(), sizeof(Board), searchHandedOver)) faultInPages(this, sizeof(Searcher), searchHandedOver);
     std::unique_lock guard(lock);
     for (;;) {
         while (working == 0 && exitRequested == 0) {

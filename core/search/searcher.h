@@ -3,6 +3,7 @@
 // handed over. The LeadSearcher drives a whole search; the pool always holds just it.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -46,6 +47,7 @@ private:
     std::condition_variable wakeUp;  // work handed over, thread idle, or searcher destroyed
     std::uint8_t exitRequested = 0;  // guarded by lock
     std::uint8_t working = 0;        // guarded by lock; 1 from a hand-over until idle again
+    std::atomic<bool> searchHandedOver {false};  // set by the first hand-over, never cleared
 
 public:
     std::uint64_t poolIndex;           // the pool's searcher count at construction
