@@ -258,6 +258,18 @@ void Board::applyStone(MoveCode move) {
     // mask names, and the re-tests skip listed cells), so the list fits the board.
     const std::uint64_t changedCount = static_cast<std::uint64_t>(cursor - ply.changedCells);
     assert(changedCount <= CHANGED_CELL_CAPACITY);
+    // A threat entry's class bits can only be stale on a listed cell: an entry this
+    // placement appended (a masked cell whose new code is a threat) or a cell whose class
+    // changed. A side with neither keeps its list as copied, class bits and all.
+    std::uint32_t staleSides = 0;  // bit 0 the engine's list, bit 1 the opponent's
+    const std::uint32_t* named = ply.changedCells;
+    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
+        for (std::uint32_t bits = ply.savedMasks[d]; bits != 0; bits &= bits - 1) {
+            const PatternEntry entry = patternCache[*named++][d];
+            staleSides |= std::uint32_t{isThreatCode(patternCode(entry, SIDE_OWN))} |
+                          std::uint32_t{isThreatCode(patternCode(entry, SIDE_OPPONENT))} << 1;
+        }
+    }
     for (std::uint64_t i = 0; i < changedCount; ++i) {
         const CellIndex changed = ply.changedCells[i];
         const std::uint16_t before = cellClasses[changed];
@@ -269,10 +281,12 @@ void Board::applyStone(MoveCode move) {
         if (((before ^ after) & 0xFF) != 0) {
             --ply.ownClassCount[before & 0xFF];
             ++ply.ownClassCount[after & 0xFF];
+            staleSides |= 1;
         }
         if ((before ^ after) >> 8 != 0) {
             --ply.opponentClassCount[before >> 8];
             ++ply.opponentClassCount[after >> 8];
+            staleSides |= 2;
         }
     }
     ply.changedCount = changedCount;
@@ -285,9 +299,9 @@ void Board::applyStone(MoveCode move) {
     const std::int32_t gain = cellWeight[cell] + 7 * scoreBytes;
     ply.positionalScore += stone == OWN_STONE ? gain : -gain;
 
-    refreshThreatClasses(ply.ownThreats, cellClasses, 0);
+    if ((staleSides & 1) != 0) refreshThreatClasses(ply.ownThreats, cellClasses, 0);
     ply.ownHasFour = hasFour(ply.ownClassCount);
-    refreshThreatClasses(ply.opponentThreats, cellClasses, 1);
+    if ((staleSides & 2) != 0) refreshThreatClasses(ply.opponentThreats, cellClasses, 1);
     ply.opponentHasFour = hasFour(ply.opponentClassCount);
 
     addCandidateStencil(ply.candidateRows, x, y);
