@@ -52,7 +52,8 @@ bool faultInPages(const void* start, std::uint64_t bytes, const std::atomic<bool
 class BackgroundPageTouch {
 public:
     BackgroundPageTouch(void* start, std::uint64_t bytes, std::uint64_t firstBytes);
-    // Stops the thread after the page it is on and waits for it: the block may go then.
+    // Stops the thread after the large page it is on and waits for it: the block may go
+    // then.
     ~BackgroundPageTouch();
     BackgroundPageTouch(const BackgroundPageTouch&) = delete;
     BackgroundPageTouch& operator=(const BackgroundPageTouch&) = delete;
