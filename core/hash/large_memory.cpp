@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -59,8 +60,11 @@ void* mapLargePages(std::uint64_t bytes, std::uint64_t pageSize) {
     return block;
 }
 
-// The background touch checks for a stop once per large page.
+// The background touch checks for a stop once per large page, and pauses after each:
+// at full speed, fresh pages by the hundred (on a virtual machine each also a first
+// touch for its host) slowed the other threads' replies by several milliseconds.
 constexpr std::uintptr_t TOUCH_CHUNK_BYTES = std::uintptr_t {2} << 20;
+constexpr std::chrono::microseconds TOUCH_PAUSE {500};
 // The populate request holds the process's memory-map lock while it works, and every
 // other thread's mapping (a thread start, a large allocation) waits for it: a few
 // small pages at a time.
@@ -68,16 +72,10 @@ constexpr std::uintptr_t POPULATE_CHUNK_BYTES = std::uintptr_t {64} << 10;
 
 std::uintptr_t pageSize() { return static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE)); }
 
-// Writes a zero into every page of [begin, end), fresh memory that nothing else uses. False
-// when a stop is asked for first.
-bool writeFreshPages(std::uintptr_t begin, std::uintptr_t end, const std::atomic<bool>* stopRequested) {
+// Writes a zero into every page of [begin, end), fresh memory that nothing else uses.
+void writeFreshPages(std::uintptr_t begin, std::uintptr_t end) {
     const std::uintptr_t step = pageSize();
-    for (std::uintptr_t chunk = begin; chunk < end; chunk += TOUCH_CHUNK_BYTES) {
-        if (stopRequested != nullptr && stopRequested->load(std::memory_order_relaxed)) return false;
-        const std::uintptr_t chunkEnd = std::min(end, chunk + TOUCH_CHUNK_BYTES);
-        for (std::uintptr_t page = chunk; page < chunkEnd; page += step) *reinterpret_cast<volatile char*>(page) = 0;
-    }
-    return true;
+    for (std::uintptr_t page = begin; page < end; page += step) *reinterpret_cast<volatile char*>(page) = 0;
 }
 
 }  // namespace
@@ -144,7 +142,7 @@ bool faultInPages(const void* start, std::uint64_t bytes, const std::atomic<bool
 BackgroundPageTouch::BackgroundPageTouch(void* start, std::uint64_t bytes, std::uint64_t firstBytes) {
     const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(start);
     firstBytes = std::min(firstBytes, bytes);
-    writeFreshPages(begin, begin + firstBytes, nullptr);
+    writeFreshPages(begin, begin + firstBytes);
     ready.store(firstBytes, std::memory_order_release);
     if (firstBytes == bytes) return;
     try {
@@ -166,7 +164,11 @@ void BackgroundPageTouch::touchRest(std::uintptr_t begin, std::uint64_t bytes) {
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
     for (std::uint64_t readyNow = ready.load(std::memory_order_relaxed); readyNow < bytes;) {
         const std::uint64_t next = std::min(readyNow * 2, bytes);
-        if (!writeFreshPages(begin + readyNow, begin + next, &stopRequested)) return;
+        for (std::uint64_t chunk = readyNow; chunk < next; chunk += TOUCH_CHUNK_BYTES) {
+            if (stopRequested.load(std::memory_order_relaxed)) return;
+            writeFreshPages(begin + chunk, begin + std::min(next, chunk + TOUCH_CHUNK_BYTES));
+            std::this_thread::sleep_for(TOUCH_PAUSE);
+        }
         readyNow = next;
         ready.store(readyNow, std::memory_order_release);
     }

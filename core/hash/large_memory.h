@@ -47,8 +47,9 @@ bool faultInPages(const void* start, std::uint64_t bytes, const std::atomic<bool
 // readyBytes says so. A write fault takes only the mapping's own lock, where the
 // system's populate request would hold the process's memory-map lock and stall every
 // other thread's mapping (a thread start, a large allocation) meanwhile. It runs at the
-// lowest priority, so it takes only time no other thread wants: the first reply and a
-// search on a machine of two cores do not share theirs with it.
+// lowest priority and pauses after each large page, so it takes only time and memory
+// traffic no other thread wants: the first replies, and a search on a machine of two
+// cores, do not share theirs with it.
 class BackgroundPageTouch {
 public:
     BackgroundPageTouch(void* start, std::uint64_t bytes, std::uint64_t firstBytes);
