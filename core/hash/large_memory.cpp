@@ -1,6 +1,7 @@
 #include "core/hash/large_memory.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -135,6 +136,9 @@ bool faultInPages(const void* start, std::uint64_t bytes, const std::atomic<bool
         if (stopRequested.load(std::memory_order_relaxed)) return false;
         const std::uintptr_t length = std::min<std::uintptr_t>(POPULATE_CHUNK_BYTES, last - chunk);
         if (::madvise(reinterpret_cast<void*>(chunk), length, MADV_POPULATE_WRITE) != 0) return false;
+        // A thread woken meanwhile on this core (the main thread with a command to
+        // answer) goes first instead of waiting for the end of this thread's time slice.
+        ::sched_yield();
     }
     return true;
 }
@@ -160,7 +164,9 @@ BackgroundPageTouch::~BackgroundPageTouch() {
 
 void BackgroundPageTouch::touchRest(std::uintptr_t begin, std::uint64_t bytes) {
     // The lowest priority of the ordinary class, for this thread alone; where the
-    // system refuses, it simply runs at the usual one.
+    // system refuses, it simply runs at the usual one. (Not the idle class: the table
+    // waits for this thread to stop before it is cleared or replaced, and a thread of
+    // that class may wait long for a processor on a busy machine.)
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
     for (std::uint64_t readyNow = ready.load(std::memory_order_relaxed); readyNow < bytes;) {
         const std::uint64_t next = std::min(readyNow * 2, bytes);

@@ -14,12 +14,11 @@ namespace {
 // plies are bounded by the ply stack.
 constexpr std::size_t SEARCH_STACK_BYTES = std::size_t {1} << 20;
 
-// Writes one byte in every page of the stack the searches will use, so that their
-// first descent costs no page faults.
-[[gnu::noinline]] void touchSearchStack() {
-    char area[SEARCH_STACK_BYTES];
-    volatile char* const bytes = area;
-    for (std::size_t offset = 0; offset < SEARCH_STACK_BYTES; offset += 4096) bytes[offset] = 0;
+// Faults in the part of this thread's stack below the caller that the searches will use,
+// so that their first descent costs no page faults. False when it stopped early.
+[[gnu::noinline]] bool faultInSearchStack(const std::atomic<bool>& stopRequested) {
+    const auto* const top = static_cast<const char*>(__builtin_frame_address(0));
+    return faultInPages(top - SEARCH_STACK_BYTES, SEARCH_STACK_BYTES, stopRequested);
 }
 
 }  // namespace
@@ -94,8 +93,8 @@ void Searcher::threadBody() {
     // in first, so that start-up does not wait for them and searches rarely do; the
     // request leaves what they hold as it is. A search handed over meanwhile cuts the
     // work short: the pages left are faulted in at first use.
-    touchSearchStack();
-    if (faultInPages(board.get(), sizeof(Board), searchHandedOver)) faultInPages(this, sizeof(Searcher), searchHandedOver);
+    if (faultInSearchStack(searchHandedOver) && faultInPages(board.get(), sizeof(Board), searchHandedOver))
+        faultInPages(this, sizeof(Searcher), searchHandedOver);
     std::unique_lock guard(lock);
     for (;;) {
         while (working == 0 && exitRequested == 0) {
