@@ -99,19 +99,25 @@ const std::int16_t* pairHistoryRowOf(const SearchFrame& frame) {
 }  // namespace
 
 void MoveSelector::scoreMoves() {
+    for (std::uint32_t i = 0; i + 1 < SELECTION_SCAN_WIDTH; ++i) end_[i] = ScoredMove {0, PADDING_KEY};
+    std::int32_t rank = POSITION_RANK_MASK - static_cast<std::int32_t>(current_ - moves_);
+    // A lone move (a forced node's usual single block) has nothing to be ordered against:
+    // its rank alone is its key, and the histories are not read.
+    if (end_ - current_ == 1) {
+        current_->score = rank;
+        return;
+    }
     const Searcher& searcher = *board_.owner;
     const std::int16_t* const row1 = pairHistoryRowOf(frame_[-1]);
     const std::int16_t* const row2 = pairHistoryRowOf(frame_[-2]);
     const std::int16_t* const row4 = pairHistoryRowOf(frame_[-4]);
     const std::int16_t* const row6 = pairHistoryRowOf(frame_[-6]);
-    std::int32_t rank = POSITION_RANK_MASK - static_cast<std::int32_t>(current_ - moves_);
     for (ScoredMove* entry = current_; entry != end_; ++entry) {
         const std::uint32_t index = historyIndex(entry->move);
         const std::int32_t score = searcher.moveHistory[index] + row1[index] + row2[index] + row4[index]
                                    + row6[index] / 2 + board_.cellWeight[moveCell(entry->move)] / 2;
         entry->score = score * SELECTION_KEY_SCALE + rank--;
     }
-    for (std::uint32_t i = 0; i + 1 < SELECTION_SCAN_WIDTH; ++i) end_[i] = ScoredMove {0, PADDING_KEY};
 }
 
 // The attack and forced lists are short and mostly searched to their end, so the hash

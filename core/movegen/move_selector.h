@@ -65,7 +65,8 @@ public:
     // call only.
     MoveCode pickNext(bool skipQuiets);
 
-    // Gives every move from the current one to the end its ordering score.
+    // Gives every move from the current one to the end its ordering key (see selectBest),
+    // and pads the list for the scan.
     void scoreMoves();
 
     SelectorStage stage() const { return stage_; }
