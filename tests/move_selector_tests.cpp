@@ -160,6 +160,42 @@ TEST_F(MoveSelectorTest, EqualScoresComeInTheCollectorsOrder) {
     EXPECT_EQ(drain(selector), quietWordsOf(*diagram.board));
 }
 
+// Taking a better move from further back puts the front move in its place: of the
+// equal scores left, the front move then comes last. The search's tree depends on this
+// order.
+TEST_F(MoveSelectorTest, ABetterMoveFromTheBackTakesTheFrontMovesPlace) {
+    const BoardDiagram diagram = position({"..X.."}, 'O', OWN_STONE_BITS, 5);
+    const std::vector<MoveCode> quiets = quietWordsOf(*diagram.board);
+    ASSERT_GE(quiets.size(), 4u);
+    const std::size_t last = quiets.size() - 1;
+    const auto inOrder = [&](std::size_t from, std::size_t to) {
+        std::vector<MoveCode> moves;
+        for (std::size_t i = from; i <= to; ++i) moves.push_back(quiets[i]);
+        return moves;
+    };
+    const auto joined = [](std::vector<std::vector<MoveCode>> runs) {
+        std::vector<MoveCode> moves;
+        for (const auto& run : runs) moves.insert(moves.end(), run.begin(), run.end());
+        return moves;
+    };
+    const struct {
+        const char* name;
+        std::size_t better;  // the one move with a higher score
+        std::vector<MoveCode> expected;
+    } cases[] = {
+        {"the last move better", last, joined({{quiets[last]}, inOrder(1, last - 1), {quiets[0]}})},
+        {"the second move better", 1, joined({{quiets[1], quiets[0]}, inOrder(2, last)})},
+        {"the front move better", 0, quiets},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        searcher->clearHistories();
+        searcher->moveHistory[historyIndex(quiets[c.better])] = 8;
+        MoveSelector selector(*diagram.board, frame(), 0, 0, 0, false);
+        EXPECT_EQ(drain(selector), c.expected);
+    }
+}
+
 // Each history source the score adds, against frames that must not count. Moves are
 // the opponent's quiet cells on the 5 x 5 board, all of equal score without histories.
 TEST_F(MoveSelectorTest, HistoriesOrderTheMoves) {

@@ -1,8 +1,10 @@
 #include "core/movegen/move_selector.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
-#include <utility>
+#include <limits>
 
 #include "core/board/board_sides.h"
 #include "core/hash/hash_table.h"
@@ -97,6 +99,14 @@ const std::int16_t* pairHistoryRowOf(const SearchFrame& frame) {
 }  // namespace
 
 void MoveSelector::scoreMoves() {
+    for (std::uint32_t i = 0; i + 1 < SELECTION_SCAN_WIDTH; ++i) end_[i] = ScoredMove {0, PADDING_KEY};
+    std::int32_t rank = POSITION_RANK_MASK - static_cast<std::int32_t>(current_ - moves_);
+    // A lone move (a forced node's usual single block) has nothing to be ordered against:
+    // its rank alone is its key, and the histories are not read.
+    if (end_ - current_ == 1) {
+        current_->score = rank;
+        return;
+    }
     const Searcher& searcher = *board_.owner;
     const std::int16_t* const row1 = pairHistoryRowOf(frame_[-1]);
     const std::int16_t* const row2 = pairHistoryRowOf(frame_[-2]);
@@ -104,9 +114,9 @@ void MoveSelector::scoreMoves() {
     const std::int16_t* const row6 = pairHistoryRowOf(frame_[-6]);
     for (ScoredMove* entry = current_; entry != end_; ++entry) {
         const std::uint32_t index = historyIndex(entry->move);
-        const std::int32_t score =
-            searcher.moveHistory[index] + row1[index] + row2[index] + row4[index] + row6[index] / 2;
-        entry->score = score + board_.cellWeight[moveCell(entry->move)] / 2;
+        const std::int32_t score = searcher.moveHistory[index] + row1[index] + row2[index] + row4[index]
+                                   + row6[index] / 2 + board_.cellWeight[moveCell(entry->move)] / 2;
+        entry->score = score * SELECTION_KEY_SCALE + rank--;
     }
 }
 
@@ -119,19 +129,64 @@ void MoveSelector::prefetchChildBuckets() const {
     for (const ScoredMove* entry = current_; entry != end_; ++entry) hashTable.prefetch(board_.keyAfter(entry->move));
 }
 
+namespace {
+
+// Four list entries read as 64-bit numbers side by side, the key in the upper half (as
+// the compiler lays out a ScoredMove here): GCC and Clang compare them in vector
+// registers, one AVX2 register wide.
+using KeyBlock = std::int64_t __attribute__((vector_size(4 * sizeof(std::int64_t))));
+using KeyHalfBlock = std::int64_t __attribute__((vector_size(2 * sizeof(std::int64_t))));
+static_assert(2 * sizeof(KeyBlock) == SELECTION_SCAN_WIDTH * sizeof(ScoredMove));
+static_assert(std::endian::native == std::endian::little && sizeof(ScoredMove) == 8
+              && offsetof(ScoredMove, score) == 4);
+
+// Each lane of `lanes` becomes the larger of it and the same lane of the block at
+// `entries`. (Vectors pass by reference: as values they would change the calling
+// convention between targets with and without AVX.)
+void keepLargerKeys(KeyBlock& lanes, const ScoredMove* entries) {
+    KeyBlock keys;
+    std::memcpy(&keys, entries, sizeof keys);
+    lanes = lanes > keys ? lanes : keys;
+}
+
+// The largest of the SELECTION_SCAN_WIDTH entries from each block start on: two blocks
+// of keys side by side, then halved down to one number.
+std::int64_t largestEntry(const ScoredMove* first, const ScoredMove* end) {
+    KeyBlock low;
+    KeyBlock high;
+    std::memcpy(&low, first, sizeof low);
+    std::memcpy(&high, first + 4, sizeof high);
+    for (const ScoredMove* block = first + SELECTION_SCAN_WIDTH; block < end; block += SELECTION_SCAN_WIDTH) {
+        keepLargerKeys(low, block);
+        keepLargerKeys(high, block + 4);
+    }
+    low = low > high ? low : high;
+    const KeyHalfBlock front = __builtin_shufflevector(low, low, 0, 1);
+    const KeyHalfBlock back = __builtin_shufflevector(low, low, 2, 3);
+    const KeyHalfBlock half = front > back ? front : back;
+    return std::max(half[0], half[1]);
+}
+
+}  // namespace
+
 // Repeated selection of the maximum: most nodes end after their first few moves, so a
-// full sort would mostly be wasted. Of equal scores the earliest written comes first.
+// full sort would mostly be wasted. Of equal scores the one nearest the front of the
+// list comes first; the rank in each key says which, so one branch-free scan for the
+// highest key finds the move without a second search. Keys differ, so the largest
+// entry read as a number holds the largest key. The scan has no remainder loop: the
+// padding after the list never wins.
 MoveCode MoveSelector::selectBest() {
     while (current_ != end_) {
-        // A branch-free scan for the highest score (the compiler vectorises it), then the
-        // first move that has it; one scan would branch on every better score.
-        std::int32_t bestScore = current_->score;
-        for (const ScoredMove* entry = current_ + 1; entry != end_; ++entry)
-            bestScore = std::max(bestScore, entry->score);
-        ScoredMove* best = current_;
-        while (best->score != bestScore) ++best;
-        std::swap(*best, *current_);
-        const MoveCode move = (current_++)->move;
+        const std::int64_t best64 = largestEntry(current_, end_);
+        const std::int32_t bestKey = static_cast<std::int32_t>(best64 >> 32);
+        ScoredMove* const best = moves_ + (POSITION_RANK_MASK - (bestKey & POSITION_RANK_MASK));
+        // The move at the front takes the chosen one's place, and the rank of that place.
+        const MoveCode move = best->move;
+        best->move = current_->move;
+        best->score = current_->score + static_cast<std::int32_t>(current_ - best);
+        current_->move = move;
+        current_->score = bestKey;
+        ++current_;
         if (markReturned(move)) return move;
     }
     return 0;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "core/board/board.h"
 #include "core/board/scored_move.h"
@@ -41,6 +42,9 @@ inline MoveCode usableStoredMove(const Board& board, MoveCode move) {
     return usable ? move : 0;
 }
 
+// The scan for the best move reads this many list entries at a time.
+constexpr std::uint32_t SELECTION_SCAN_WIDTH = 8;
+
 // Lives on the stack of one node; the Board and the histories it scores with belong to
 // the Board's owning Searcher and its thread.
 class MoveSelector {
@@ -61,12 +65,24 @@ public:
     // call only.
     MoveCode pickNext(bool skipQuiets);
 
-    // Gives every move from the current one to the end its ordering score.
+    // Gives every move from the current one to the end its ordering key (see selectBest),
+    // and pads the list for the scan.
     void scoreMoves();
 
     SelectorStage stage() const { return stage_; }
 
 private:
+    // A scored move's key is its ordering score times SELECTION_KEY_SCALE plus the rank of
+    // its place in moves_: the larger, the nearer the front. Scores stay below 2^18 in
+    // magnitude (five 16-bit histories, one halved, and half a cell weight), so keys
+    // fit 32 bits.
+    static constexpr std::int32_t SELECTION_KEY_SCALE = 512;
+    static constexpr std::int32_t POSITION_RANK_MASK = SELECTION_KEY_SCALE - 1;
+    static_assert(MOVE_LIST_CAPACITY <= SELECTION_KEY_SCALE);
+    // Below every move's key: the entries after the end of a list hold it, as the scan
+    // for the highest key reads whole blocks.
+    static constexpr std::int32_t PADDING_KEY = std::numeric_limits<std::int32_t>::min();
+
     MoveCode selectBest();
     void prefetchChildBuckets() const;
     bool markReturned(MoveCode move);
@@ -83,7 +99,7 @@ private:
     ScoredMove* current_;
     ScoredMove* end_;
     std::uint32_t returnedCells_[32];  // bit y of word x: the cell was handed out or passed over
-    ScoredMove moves_[MOVE_LIST_CAPACITY];
+    ScoredMove moves_[MOVE_LIST_CAPACITY + SELECTION_SCAN_WIDTH - 1];
 };
 
 }  // namespace tarvex
