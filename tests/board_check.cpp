@@ -294,6 +294,7 @@ struct Checker {
                 }
             }
         }
+        if constexpr (BUILD_RULE == RULE_RENJU) checkRefinedClasses();
         const PlyState& ply = *board.current;
         for (unsigned c = 0; c < CELL_CLASS_COUNT; ++c) {
             if (ply.ownClassCount[c] != histogram[SIDE_OWN][c] ||
@@ -309,6 +310,34 @@ struct Checker {
         if (ply.ownHasFour != hasFour(histogram[SIDE_OWN])) fault("own has-four flag ", int{ply.ownHasFour});
         if (ply.opponentHasFour != hasFour(histogram[SIDE_OPPONENT]))
             fault("opponent has-four flag ", int{ply.opponentHasFour});
+    }
+
+    // Black's stored classes against a fresh refinement of every empty cell whose plain
+    // class the refinement can turn, so that a re-test the placement skipped or left out
+    // shows (other classes may follow a lagging code, which checkClasses bounds). Only a
+    // plain double three may lag behind, and only after a black stone: the Board
+    // re-tests those after white stones.
+    void checkRefinedClasses() {
+        Board& probe = const_cast<Board&>(board);  // the refinement takes its temporary stones back
+        const CellState black = blackStone(board);
+        const PatternSide blackEntrySide = patternSideOf(black);
+        const bool lastStoneBlack =
+            board.moveCount > 0 && (board.moveList[board.moveCount - 1] & MOVE_SIDE_MASK) == board.blackSide;
+        for (std::uint32_t x = 0; x < board.xBound; ++x) {
+            for (std::uint32_t y = 0; y < board.yBound; ++y) {
+                const CellIndex cell = cellIndexOf(x, y);
+                if (board.cellAt[cell] != EMPTY_CELL) continue;
+                const std::uint32_t plain = board.plainCellClass(cell, blackEntrySide);
+                const std::uint32_t stored = (board.cellClasses[cell] >> (8 * blackEntrySide)) & 0xFF;
+                if (refinementsOf(plain) == bitOf(plain) && stored != CLASS_FORBIDDEN) continue;
+                const std::uint16_t fresh = black == OWN_STONE ? probe.refinedCellClasses<OWN_STONE>(cell)
+                                                               : probe.refinedCellClasses<OPPONENT_STONE>(cell);
+                const std::uint32_t freshClass = (fresh >> (8 * blackEntrySide)) & 0xFF;
+                if (stored == freshClass) continue;
+                if (lastStoneBlack && stored != CLASS_FORBIDDEN && plain == CLASS_DOUBLE_THREE) continue;
+                fault("black class ", stored, " at ", cellText(cell), ", refined afresh ", freshClass);
+            }
+        }
     }
 
     void checkThreats(const ThreatList& list, PatternSide side) {
