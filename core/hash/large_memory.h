@@ -35,8 +35,8 @@ void releaseZeroedPages(void* block, std::uint64_t bytes);
 // (zeroing, and on some systems waiting for a large page to be assembled), and it must
 // not fall on a search's clock. Where the system refuses (a kernel before Linux 5.14,
 // no memory to back them), or once `stopRequested` is set, the rest are faulted in at
-// first use instead. False when the work stopped early. The caller gives up its
-// processor between steps, so that a thread it shares one with is not kept waiting.
+// first use instead. False when the work stopped early. It gives up the processor
+// between steps, so that a thread sharing it is not kept waiting.
 bool faultInPages(const void* start, std::uint64_t bytes, const std::atomic<bool>& stopRequested);
 
 // A fresh block's pages faulted in from the front: the first `firstBytes` before the

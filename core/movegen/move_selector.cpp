@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
-#include <limits>
 
 #include "core/board/board_sides.h"
 #include "core/hash/hash_table.h"
