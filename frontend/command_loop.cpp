@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "core/hash/hash_table.h"
+#include "core/hash/large_memory.h"
 #include "core/search/searcher_pool.h"
 #include "frontend/benchmark.h"
 #include "frontend/front_end.h"
@@ -13,6 +14,8 @@ void runCommandLoop(FrontEnd& frontEnd) {
     std::string argument;
     for (;;) {
         std::string line = frontEnd.nextInputLine();
+        // Commands tend to come in bursts; background work waits for their end.
+        noteForegroundWork();
         // Input that ends without "END" (or whose "END" a block handler took) ends the
         // session exactly as "END" would, instead of waiting for ever.
         if (frontEnd.inputEnded()) {
@@ -28,6 +31,7 @@ void runCommandLoop(FrontEnd& frontEnd) {
         }
         if (marksGuiMode(id)) frontEnd.board->guiMode = 1;
         if (!frontEnd.dispatch(id, line, argument)) return;
+        noteForegroundWork();
         if (frontEnd.inputEnded()) {
             frontEnd.dispatch(CommandId::END, "END", {});
             return;

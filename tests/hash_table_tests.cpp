@@ -184,6 +184,36 @@ TEST(HashTable, ATableMayBeClearedOrReplacedWhileItsPagesComeIn) {
     EXPECT_EQ(table.bucketCount, 1'048'576u);
 }
 
+// The background touch of a new table waits for the commands around it to be answered:
+// it begins only once the process has been quiet for the period since its last
+// foreground work, and a stop ends its wait at once.
+TEST(BackgroundPageTouch, WaitsForAQuietProcessAndStopsAtOnce) {
+    using std::chrono::milliseconds;
+    constexpr std::uint64_t BYTES = std::uint64_t {16} << 20, FIRST = std::uint64_t {1} << 20;
+    void* const block = allocateZeroedPages(BYTES);
+    ASSERT_NE(block, nullptr);
+    {
+        // A quiet period no test waits for: the destructor must not wait for it either.
+        BackgroundPageTouch touch(block, BYTES, FIRST, std::chrono::hours(1));
+        std::this_thread::sleep_for(milliseconds(50));
+        EXPECT_EQ(touch.readyBytes(), FIRST);
+    }
+    {
+        const auto begun = std::chrono::steady_clock::now();
+        BackgroundPageTouch touch(block, BYTES, FIRST, milliseconds(2000));
+        std::this_thread::sleep_for(milliseconds(1000));
+        noteForegroundWork();  // postpones the start to 3 s after `begun`
+        std::this_thread::sleep_until(begun + milliseconds(2500));
+        EXPECT_EQ(touch.readyBytes(), FIRST);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (touch.readyBytes() != BYTES && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(milliseconds(5));
+        EXPECT_EQ(touch.readyBytes(), BYTES);
+        EXPECT_GE(std::chrono::steady_clock::now() - begun, milliseconds(3000));
+    }
+    releaseZeroedPages(block, BYTES);
+}
+
 struct StoredEntry {
     std::uint32_t keyHigh;
     std::uint16_t generation;

@@ -79,7 +79,20 @@ void writeFreshPages(std::uintptr_t begin, std::uintptr_t end) {
     for (std::uintptr_t page = begin; page < end; page += step) *reinterpret_cast<volatile char*>(page) = 0;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Nanoseconds on the steady clock; 0 until the first note.
+std::atomic<std::int64_t> lastForegroundWork {0};
+
+Clock::time_point lastForegroundTime() {
+    return Clock::time_point(Clock::duration(lastForegroundWork.load(std::memory_order_relaxed)));
+}
+
 }  // namespace
+
+void noteForegroundWork() {
+    lastForegroundWork.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+}
 
 std::uint64_t physicalMemoryBytes() {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
@@ -143,7 +156,9 @@ bool faultInPages(const void* start, std::uint64_t bytes, const std::atomic<bool
     return true;
 }
 
-BackgroundPageTouch::BackgroundPageTouch(void* start, std::uint64_t bytes, std::uint64_t firstBytes) {
+BackgroundPageTouch::BackgroundPageTouch(void* start, std::uint64_t bytes, std::uint64_t firstBytes,
+                                         std::chrono::milliseconds quiet)
+    : quietPeriod(quiet) {
     const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(start);
     firstBytes = std::min(firstBytes, bytes);
     writeFreshPages(begin, begin + firstBytes);
@@ -158,8 +173,23 @@ BackgroundPageTouch::BackgroundPageTouch(void* start, std::uint64_t bytes, std::
 }
 
 BackgroundPageTouch::~BackgroundPageTouch() {
-    stopRequested.store(true, std::memory_order_relaxed);
+    {
+        const std::lock_guard<std::mutex> lock(stopMutex);
+        stopRequested.store(true, std::memory_order_relaxed);
+    }
+    stopSignal.notify_all();
     if (thread.joinable()) thread.join();
+}
+
+bool BackgroundPageTouch::waitForQuiet(std::chrono::microseconds pause) {
+    std::unique_lock<std::mutex> lock(stopMutex);
+    const auto stopped = [this] { return stopRequested.load(std::memory_order_relaxed); };
+    if (stopSignal.wait_for(lock, pause, stopped)) return false;
+    for (;;) {
+        const Clock::time_point quietFrom = lastForegroundTime() + quietPeriod;
+        if (Clock::now() >= quietFrom) return true;
+        if (stopSignal.wait_until(lock, quietFrom, stopped)) return false;
+    }
 }
 
 void BackgroundPageTouch::touchRest(std::uintptr_t begin, std::uint64_t bytes) {
@@ -168,12 +198,14 @@ void BackgroundPageTouch::touchRest(std::uintptr_t begin, std::uint64_t bytes) {
     // waits for this thread to stop before it is cleared or replaced, and a thread of
     // that class may wait long for a processor on a busy machine.)
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+    // The block was made for a command being answered now.
+    std::chrono::microseconds pause = quietPeriod;
     for (std::uint64_t readyNow = ready.load(std::memory_order_relaxed); readyNow < bytes;) {
         const std::uint64_t next = std::min(readyNow * 2, bytes);
         for (std::uint64_t chunk = readyNow; chunk < next; chunk += TOUCH_CHUNK_BYTES) {
-            if (stopRequested.load(std::memory_order_relaxed)) return;
+            if (!waitForQuiet(pause)) return;
             writeFreshPages(begin + chunk, begin + std::min(next, chunk + TOUCH_CHUNK_BYTES));
-            std::this_thread::sleep_for(TOUCH_PAUSE);
+            pause = TOUCH_PAUSE;
         }
         readyNow = next;
         ready.store(readyNow, std::memory_order_release);

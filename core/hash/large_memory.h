@@ -4,7 +4,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 namespace tarvex {
@@ -39,10 +42,19 @@ void releaseZeroedPages(void* block, std::uint64_t bytes);
 // between steps, so that a thread sharing it is not kept waiting.
 bool faultInPages(const void* start, std::uint64_t bytes, const std::atomic<bool>& stopRequested);
 
+// Marks that the process is answering its caller now (a command line taken, a reply
+// given): background page touches hold back until BACKGROUND_QUIET has passed since.
+// On a virtual machine every fresh large page is also a first touch for its host, and
+// a touch running beside a burst of commands slowed their replies by milliseconds.
+void noteForegroundWork();
+inline constexpr std::chrono::milliseconds BACKGROUND_QUIET {20};
+
 // A fresh block's pages faulted in from the front: the first `firstBytes` before the
 // constructor returns, the rest on a thread of its own in steps that double the ready
-// part. A table that must be usable before it is all in can be used at the size that is
-// ready, which is always `firstBytes` times a power of two, or the whole block.
+// part, each large page begun only once the process has been quiet for `quiet` (see
+// noteForegroundWork). A table that must be usable before it is all in can be used at
+// the size that is ready, which is always `firstBytes` times a power of two, or the
+// whole block.
 //
 // The thread writes the pages, which nothing else may use beyond the ready part until
 // readyBytes says so. A write fault takes only the mapping's own lock, where the
@@ -53,7 +65,8 @@ bool faultInPages(const void* start, std::uint64_t bytes, const std::atomic<bool
 // cores, do not share theirs with it.
 class BackgroundPageTouch {
 public:
-    BackgroundPageTouch(void* start, std::uint64_t bytes, std::uint64_t firstBytes);
+    BackgroundPageTouch(void* start, std::uint64_t bytes, std::uint64_t firstBytes,
+                        std::chrono::milliseconds quiet = BACKGROUND_QUIET);
     // Stops the thread after the large page it is on and waits for it: the block may go
     // then.
     ~BackgroundPageTouch();
@@ -66,9 +79,15 @@ public:
 private:
     std::atomic<std::uint64_t> ready {0};
     std::atomic<bool> stopRequested {false};
+    std::mutex stopMutex;
+    std::condition_variable stopSignal;  // wakes the thread from a pause to stop
+    const std::chrono::milliseconds quietPeriod;
     std::thread thread;
 
     void touchRest(std::uintptr_t begin, std::uint64_t bytes);
+    // Waits until the process has been quiet for quietPeriod and at least `pause` has
+    // passed; false when a stop was requested meanwhile.
+    bool waitForQuiet(std::chrono::microseconds pause);
 };
 
 }  // namespace tarvex
