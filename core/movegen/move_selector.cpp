@@ -38,6 +38,9 @@ MoveCode MoveSelector::pickNext(bool skipQuiets) {
             startList();
             end_ = board_.collectAttackMoves(moves_, moves_ + MOVE_LIST_CAPACITY);
             prefetchChildBuckets();
+            // The killer and reply moves come right after the attacks.
+            if (killerMove_ != 0) hashTable.prefetch(board_.keyAfter(killerMove_));
+            if (replyMove_ != 0) hashTable.prefetch(board_.keyAfter(replyMove_));
             scoreMoves();
             stage_ = STAGE_ATTACKS;
             [[fallthrough]];

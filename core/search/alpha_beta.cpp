@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "core/board/zobrist.h"
 #include "core/movegen/move_collectors.h"
 #include "core/movegen/move_selector.h"
 #include "core/search/search_node.h"
@@ -155,6 +156,10 @@ std::int32_t searchNode(Board& board, SearchFrame* frame, std::int32_t alpha, st
         }
     }
 
+    // The hash move is searched first: its child's bucket loads while this node makes
+    // its move and scores the position.
+    if (hashMove != 0) hashTable.prefetch(board.keyAfter(hashMove));
+
     if (!root) {
         board.applyPendingMove();
         if (const std::int32_t outcome = threatOutcomeOfMover(board)) {
@@ -190,10 +195,13 @@ std::int32_t searchNode(Board& board, SearchFrame* frame, std::int32_t alpha, st
                 return eval;
             }
             if constexpr (!pv) {
-                if (eval >= beta
+                const bool nullMoveWorthTrying =
+                    eval >= beta
                     && staticScore >= beta - NULL_MOVE_MARGIN_PER_PLY * depth - NULL_MOVE_IMPROVING_MARGIN * improving
-                                          + NULL_MOVE_MARGIN_OFFSET
-                    && !otherSideMustDefend(board)) {
+                                          + NULL_MOVE_MARGIN_OFFSET;
+                // The pass's bucket loads while the pass is checked and made.
+                if (nullMoveWorthTrying) hashTable.prefetch(board.current->key ^ SIDE_TO_MOVE_KEY);
+                if (nullMoveWorthTrying && !otherSideMustDefend(board)) {
                     frame->currentMove = PASS_MOVE;
                     frame->pairHistoryRow = nullptr;
                     board.pushNullMove();

@@ -88,6 +88,8 @@ std::int32_t tacticSearch(Board& board, SearchFrame* frame, std::int32_t alpha, 
         if (node.allowsCutoff(hashValue, depth, beta)) return hashValue;
     }
 
+    // The hash move comes first: its child's bucket loads while this node makes its move.
+    if (hashMove != 0) hashTable.prefetch(board.keyAfter(hashMove));
     board.applyPendingMove();
     if (const std::int32_t outcome = threatOutcomeOfMover(board)) {
         const std::int32_t value = threatOutcomeScore(outcome, ply);
