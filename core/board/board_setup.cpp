@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__AVX512F__)
+#include <immintrin.h>
+#endif
+
 #include "core/board/board.h"
 #include "core/board/combination_table.h"
 #include "core/board/pattern_table.h"
@@ -51,12 +55,27 @@ void PlyState::copyHeadFrom(const PlyState& below) {
     std::memcpy(savedMasks, below.savedMasks, sizeof savedMasks);
 }
 
+namespace {
+
+// A list of a few dozen entries is copied by every push; whole blocks of 16 (the
+// capacity is a multiple of 16) copy it in a handful of moves without a library call.
+// What lies past the count is never read as an entry.
+void copyThreatList(ThreatList& to, const ThreatList& from) {
+    to.count = from.count;
+    for (std::uint64_t block = 0; block < from.count; block += 16) {
+#if defined(__AVX512F__)
+        _mm512_storeu_si512(to.entries + block, _mm512_loadu_si512(from.entries + block));
+#else
+        std::memcpy(to.entries + block, from.entries + block, 16 * sizeof(ThreatEntry));
+#endif
+    }
+}
+
+}  // namespace
+
 void PlyState::copyThreatsFrom(const PlyState& below) {
-    ownThreats.count = below.ownThreats.count;
-    std::memcpy(ownThreats.entries, below.ownThreats.entries, below.ownThreats.count * sizeof(ThreatEntry));
-    opponentThreats.count = below.opponentThreats.count;
-    std::memcpy(opponentThreats.entries, below.opponentThreats.entries,
-                below.opponentThreats.count * sizeof(ThreatEntry));
+    copyThreatList(ownThreats, below.ownThreats);
+    copyThreatList(opponentThreats, below.opponentThreats);
 }
 
 Board::Board(std::uint32_t xSize, std::uint32_t ySize)
