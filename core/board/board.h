@@ -143,6 +143,9 @@ struct alignas(64) PlyState {
     std::uint32_t changedCells[CHANGED_CELL_CAPACITY];
     std::uint16_t savedClasses[CHANGED_CELL_CAPACITY];
     std::uint64_t changedCount;
+    // The table entry of each line's window at the placed cell while it was empty: what
+    // the take-back writes there, read while the placement waits for its other entries.
+    PatternEntry emptyEntries[DIRECTION_COUNT];
     MoveCode pendingMove;  // pushed lazily and not applied yet; 0 when none
 
     void copyHeadFrom(const PlyState& below);

@@ -165,6 +165,7 @@ void prefetchPlacement(const CellLines& lines) {
     std::uint64_t words[DIRECTION_COUNT];
     std::uint32_t windows[DIRECTION_COUNT];
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
+        prefetchPatternEntry(BoardLine::windowOf(lines.line[d]->word, lines.position[d]));
         words[d] = lines.line[d]->word | LineBitTable[lines.position[d]].of(stone);
         windows[d] = BoardLine::windowOf(words[d], lines.position[d]);
         prefetchRefreshMask(windows[d]);
@@ -183,7 +184,6 @@ void prefetchRetraction(const CellLines& lines, const std::uint16_t* savedMasks)
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
         const std::uint64_t position = lines.position[d];
         const std::uint64_t word = lines.line[d]->word & LineBitTable[position].clear;
-        prefetchPatternEntry(BoardLine::windowOf(word, position));
         for (std::uint32_t bits = savedMasks[d]; bits != 0; bits &= bits - 1) {
             const std::uint64_t named = position - WINDOW_HALF_LENGTH + static_cast<std::uint32_t>(__builtin_ctz(bits));
             prefetchPatternEntry(BoardLine::windowOf(word, named));
@@ -262,6 +262,8 @@ void Board::applyStone(MoveCode move) {
     std::uint32_t staleSides = 0;  // bit 0 the engine's list, bit 1 the opponent's
     const CellLines& lines = cellLines[cell];
     prefetchPlacement<stone>(lines);
+    for (unsigned d = 0; d < DIRECTION_COUNT; ++d)
+        ply.emptyEntries[d] = patternEntryAt(lines.line[d]->windowAt(lines.position[d]));
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
         cursor = lines.line[d]->addStone<stone>(lines.position[d], ply.ownThreats, ply.opponentThreats,
                                                 ply.savedMasks[d], cursor, staleSides);
@@ -472,7 +474,7 @@ void Board::retractMove(MoveCode move) {
         BoardLine& line = *lines.line[d];
         const std::uint64_t position = lines.position[d];
         line.word &= LineBitTable[position].clear;
-        *line.positions[position].entry = patternEntryAt(line.windowAt(position));
+        *line.positions[position].entry = ply.emptyEntries[d];
         for (std::uint32_t bits = ply.savedMasks[d]; bits != 0; bits &= bits - 1) {
             const std::uint64_t named = position - WINDOW_HALF_LENGTH + static_cast<std::uint32_t>(__builtin_ctz(bits));
             *line.positions[named].entry = patternEntryAt(line.windowAt(named));

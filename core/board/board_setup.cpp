@@ -1,6 +1,7 @@
 // Building a Board: construction, reset, the line geometry, the cell weights, the full
 // pattern refresh and the bounding-box candidate area.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__AVX512F__)
@@ -45,15 +46,13 @@ void refreshLine(BoardLine& line) {
 
 }  // namespace
 
-void PlyState::copyHeadFrom(const PlyState& below) {
-    candidateRows = below.candidateRows;
-    std::memcpy(ownClassCount, below.ownClassCount, sizeof ownClassCount);
-    std::memcpy(opponentClassCount, below.opponentClassCount, sizeof opponentClassCount);
-    positionalScore = below.positionalScore;
-    ownHasFour = below.ownHasFour;
-    opponentHasFour = below.opponentHasFour;
-    std::memcpy(savedMasks, below.savedMasks, sizeof savedMasks);
-}
+// The head is the fields before the key (savedMasks the last, then padding), so one
+// fixed-size copy takes it whole.
+static_assert(offsetof(PlyState, candidateRows) == 0);
+static_assert(offsetof(PlyState, savedMasks) + sizeof(PlyState::savedMasks) + alignof(std::uint64_t) >
+              offsetof(PlyState, key));
+
+void PlyState::copyHeadFrom(const PlyState& below) { std::memcpy(this, &below, offsetof(PlyState, key)); }
 
 namespace {
 
