@@ -143,6 +143,9 @@ struct alignas(64) PlyState {
     std::uint32_t changedCells[CHANGED_CELL_CAPACITY];
     std::uint16_t savedClasses[CHANGED_CELL_CAPACITY];
     std::uint64_t changedCount;
+    // The table entry of each line's window at the placed cell while it was empty: what
+    // the take-back writes there, read while the placement waits for its other entries.
+    PatternEntry emptyEntries[DIRECTION_COUNT];
     MoveCode pendingMove;  // pushed lazily and not applied yet; 0 when none
 
     void copyHeadFrom(const PlyState& below);
@@ -173,18 +176,22 @@ struct alignas(64) BoardLine {
         return static_cast<std::uint32_t>(lineWord >> (2 * position)) & WINDOW_INDEX_MASK;
     }
 
+    // threatSides gains bit 0 (the engine) or 1 (the opponent) when a masked cell's new
+    // code is a threat of that side.
     std::uint32_t* addOwnStone(std::uint64_t position, ThreatList& ownThreats, ThreatList& opponentThreats,
-                               std::uint16_t& savedMask, std::uint32_t* changedCursor) {
-        return addStone<OWN_STONE>(position, ownThreats, opponentThreats, savedMask, changedCursor);
+                               std::uint16_t& savedMask, std::uint32_t* changedCursor, std::uint32_t& threatSides) {
+        return addStone<OWN_STONE>(position, ownThreats, opponentThreats, savedMask, changedCursor, threatSides);
     }
     std::uint32_t* addOpponentStone(std::uint64_t position, ThreatList& ownThreats, ThreatList& opponentThreats,
-                                    std::uint16_t& savedMask, std::uint32_t* changedCursor) {
-        return addStone<OPPONENT_STONE>(position, ownThreats, opponentThreats, savedMask, changedCursor);
+                                    std::uint16_t& savedMask, std::uint32_t* changedCursor,
+                                    std::uint32_t& threatSides) {
+        return addStone<OPPONENT_STONE>(position, ownThreats, opponentThreats, savedMask, changedCursor,
+                                        threatSides);
     }
 
     template <CellState stone>
     std::uint32_t* addStone(std::uint64_t position, ThreatList& ownThreats, ThreatList& opponentThreats,
-                            std::uint16_t& savedMask, std::uint32_t* changedCursor);
+                            std::uint16_t& savedMask, std::uint32_t* changedCursor, std::uint32_t& threatSides);
 };
 
 struct CellLines {

@@ -90,10 +90,52 @@ void updateThreat(ThreatList& list, std::uint32_t descriptor, PatternEntry befor
 // Writes each entry's class bits from its cell's present class (byte 0 of the pair for
 // the own list, byte 1 for the opponent's).
 void refreshThreatClasses(ThreatList& list, const std::uint16_t* cellClasses, unsigned classByte) {
+#if defined(__AVX512F__)
+    // Sixteen entries a step; the lanes past the count neither read nor write. A gather
+    // of 32 bits at cellClasses + cell takes the pair in its low half; threat cells are
+    // board cells, so the pair after it is still inside the array.
+    const __m512i cellMask = _mm512_set1_epi32(MOVE_CELL_MASK);
+    const __m512i classMask = _mm512_set1_epi32(0xFF);
+    const __m512i keptBits = _mm512_set1_epi32(static_cast<int>(~THREAT_CLASS_MASK));
+    const __m128i byteShift = _mm_cvtsi32_si128(static_cast<int>(8 * classByte));
+    for (std::uint64_t block = 0; block < list.count; block += 16) {
+        const std::uint64_t left = list.count - block;
+        const __mmask16 lanes = left >= 16 ? __mmask16 {0xFFFF} : static_cast<__mmask16>((1u << left) - 1);
+        const __m512i entries = _mm512_maskz_loadu_epi32(lanes, list.entries + block);
+        const __m512i cells = _mm512_and_si512(entries, cellMask);
+        const __m512i pairs = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, cells, cellClasses, 2);
+        const __m512i classes = _mm512_and_si512(_mm512_maskz_srl_epi32(lanes, pairs, byteShift), classMask);
+        const __m512i updated =
+            _mm512_or_si512(_mm512_and_si512(entries, keptBits), _mm512_maskz_slli_epi32(lanes, classes, THREAT_CLASS_SHIFT));
+        _mm512_mask_storeu_epi32(list.entries + block, lanes, updated);
+    }
+#else
     for (std::uint64_t i = 0; i < list.count; ++i) {
         const std::uint32_t cellClass = (cellClasses[threatCell(list.entries[i])] >> (8 * classByte)) & 0xFF;
         list.entries[i] = (list.entries[i] & ~THREAT_CLASS_MASK) | cellClass << THREAT_CLASS_SHIFT;
     }
+#endif
+}
+
+// Both sides' plain CombinationTable classes of a cell from its four cached entries, own
+// in the low byte. Codes fit a nibble, so the two combination indexes are the low
+// nibbles of the entries' own and opponent code bytes, gathered side by side.
+std::uint16_t plainClassPairOf(const PatternEntry* entries) {
+#if defined(__AVX512VL__) && defined(__BMI2__)
+    const __m256i four = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(entries));
+    // Bytes 2d and 2d + 1: the own and opponent code of Direction d.
+    const auto codes = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_maskz_cvtepi64_epi16(0xF, four)));
+    const auto own = static_cast<std::uint32_t>(_pext_u64(codes, 0x000F000F000F000F));
+    const auto opponent = static_cast<std::uint32_t>(_pext_u64(codes, 0x0F000F000F000F00));
+    return static_cast<std::uint16_t>(cellClassOf(opponent) << 8 | cellClassOf(own));
+#else
+    const auto classOf = [entries](PatternSide side) {
+        return cellClassOf(combinationIndex(patternCode(entries[DIR_X], side), patternCode(entries[DIR_Y], side),
+                                            patternCode(entries[DIR_ANTI_DIAGONAL], side),
+                                            patternCode(entries[DIR_DIAGONAL], side)));
+    };
+    return static_cast<std::uint16_t>(classOf(SIDE_OPPONENT) << 8 | classOf(SIDE_OWN));
+#endif
 }
 
 std::uint8_t hasFour(const std::int16_t* classCount) {
@@ -123,6 +165,7 @@ void prefetchPlacement(const CellLines& lines) {
     std::uint64_t words[DIRECTION_COUNT];
     std::uint32_t windows[DIRECTION_COUNT];
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
+        prefetchPatternEntry(BoardLine::windowOf(lines.line[d]->word, lines.position[d]));
         words[d] = lines.line[d]->word | LineBitTable[lines.position[d]].of(stone);
         windows[d] = BoardLine::windowOf(words[d], lines.position[d]);
         prefetchRefreshMask(windows[d]);
@@ -141,7 +184,6 @@ void prefetchRetraction(const CellLines& lines, const std::uint16_t* savedMasks)
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
         const std::uint64_t position = lines.position[d];
         const std::uint64_t word = lines.line[d]->word & LineBitTable[position].clear;
-        prefetchPatternEntry(BoardLine::windowOf(word, position));
         for (std::uint32_t bits = savedMasks[d]; bits != 0; bits &= bits - 1) {
             const std::uint64_t named = position - WINDOW_HALF_LENGTH + static_cast<std::uint32_t>(__builtin_ctz(bits));
             prefetchPatternEntry(BoardLine::windowOf(word, named));
@@ -153,7 +195,8 @@ void prefetchRetraction(const CellLines& lines, const std::uint16_t* savedMasks)
 
 template <CellState stone>
 std::uint32_t* BoardLine::addStone(std::uint64_t position, ThreatList& ownThreats, ThreatList& opponentThreats,
-                                   std::uint16_t& savedMask, std::uint32_t* changedCursor) {
+                                   std::uint16_t& savedMask, std::uint32_t* changedCursor,
+                                   std::uint32_t& threatSides) {
     word |= LineBitTable[position].of(stone);
     const std::uint32_t window = windowAt(position);
 
@@ -177,22 +220,24 @@ std::uint32_t* BoardLine::addStone(std::uint64_t position, ThreatList& ownThreat
         const PatternEntry fresh = patternEntryAt(windowAt(named));
         updateThreat(ownThreats, record.ownDescriptor, old, fresh, SIDE_OWN);
         updateThreat(opponentThreats, record.opponentDescriptor, old, fresh, SIDE_OPPONENT);
+        threatSides |= std::uint32_t{isThreatCode(patternCode(fresh, SIDE_OWN))} |
+                       std::uint32_t{isThreatCode(patternCode(fresh, SIDE_OPPONENT))} << 1;
         *record.entry = fresh;
     }
     return changedCursor;
 }
 
 template std::uint32_t* BoardLine::addStone<OWN_STONE>(std::uint64_t, ThreatList&, ThreatList&, std::uint16_t&,
-                                                       std::uint32_t*);
+                                                       std::uint32_t*, std::uint32_t&);
 template std::uint32_t* BoardLine::addStone<OPPONENT_STONE>(std::uint64_t, ThreatList&, ThreatList&, std::uint16_t&,
-                                                            std::uint32_t*);
+                                                            std::uint32_t*, std::uint32_t&);
 
 template <CellState black>
 std::uint16_t Board::cellClassPair(CellIndex cell) {
     if constexpr (BUILD_RULE == RULE_RENJU) {
         return refinedCellClasses<black>(cell);
     } else {
-        return static_cast<std::uint16_t>(plainCellClass(cell, SIDE_OPPONENT) << 8 | plainCellClass(cell, SIDE_OWN));
+        return plainClassPairOf(patternCache[cell]);
     }
 }
 
@@ -211,11 +256,17 @@ void Board::applyStone(MoveCode move) {
     emptyRows[x] &= ~(1u << y);
 
     std::uint32_t* cursor = ply.changedCells;
+    // A threat entry's class bits can only be stale on a listed cell: an entry this
+    // placement appended (a masked cell whose new code is a threat) or a cell whose class
+    // changed. A side with neither keeps its list as copied, class bits and all.
+    std::uint32_t staleSides = 0;  // bit 0 the engine's list, bit 1 the opponent's
     const CellLines& lines = cellLines[cell];
     prefetchPlacement<stone>(lines);
+    for (unsigned d = 0; d < DIRECTION_COUNT; ++d)
+        ply.emptyEntries[d] = patternEntryAt(lines.line[d]->windowAt(lines.position[d]));
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
         cursor = lines.line[d]->addStone<stone>(lines.position[d], ply.ownThreats, ply.opponentThreats,
-                                                ply.savedMasks[d], cursor);
+                                                ply.savedMasks[d], cursor, staleSides);
     }
     *cursor++ = cell;
     if constexpr (BUILD_RULE != RULE_FREESTYLE) {
@@ -258,18 +309,6 @@ void Board::applyStone(MoveCode move) {
     // mask names, and the re-tests skip listed cells), so the list fits the board.
     const std::uint64_t changedCount = static_cast<std::uint64_t>(cursor - ply.changedCells);
     assert(changedCount <= CHANGED_CELL_CAPACITY);
-    // A threat entry's class bits can only be stale on a listed cell: an entry this
-    // placement appended (a masked cell whose new code is a threat) or a cell whose class
-    // changed. A side with neither keeps its list as copied, class bits and all.
-    std::uint32_t staleSides = 0;  // bit 0 the engine's list, bit 1 the opponent's
-    const std::uint32_t* named = ply.changedCells;
-    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
-        for (std::uint32_t bits = ply.savedMasks[d]; bits != 0; bits &= bits - 1) {
-            const PatternEntry entry = patternCache[*named++][d];
-            staleSides |= std::uint32_t{isThreatCode(patternCode(entry, SIDE_OWN))} |
-                          std::uint32_t{isThreatCode(patternCode(entry, SIDE_OPPONENT))} << 1;
-        }
-    }
     for (std::uint64_t i = 0; i < changedCount; ++i) {
         const CellIndex changed = ply.changedCells[i];
         const std::uint16_t before = cellClasses[changed];
@@ -435,7 +474,7 @@ void Board::retractMove(MoveCode move) {
         BoardLine& line = *lines.line[d];
         const std::uint64_t position = lines.position[d];
         line.word &= LineBitTable[position].clear;
-        *line.positions[position].entry = patternEntryAt(line.windowAt(position));
+        *line.positions[position].entry = ply.emptyEntries[d];
         for (std::uint32_t bits = ply.savedMasks[d]; bits != 0; bits &= bits - 1) {
             const std::uint64_t named = position - WINDOW_HALF_LENGTH + static_cast<std::uint32_t>(__builtin_ctz(bits));
             *line.positions[named].entry = patternEntryAt(line.windowAt(named));

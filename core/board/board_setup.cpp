@@ -1,7 +1,12 @@
 // Building a Board: construction, reset, the line geometry, the cell weights, the full
 // pattern refresh and the bounding-box candidate area.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+
+#if defined(__AVX512F__)
+#include <immintrin.h>
+#endif
 
 #include "core/board/board.h"
 #include "core/board/combination_table.h"
@@ -41,22 +46,35 @@ void refreshLine(BoardLine& line) {
 
 }  // namespace
 
-void PlyState::copyHeadFrom(const PlyState& below) {
-    candidateRows = below.candidateRows;
-    std::memcpy(ownClassCount, below.ownClassCount, sizeof ownClassCount);
-    std::memcpy(opponentClassCount, below.opponentClassCount, sizeof opponentClassCount);
-    positionalScore = below.positionalScore;
-    ownHasFour = below.ownHasFour;
-    opponentHasFour = below.opponentHasFour;
-    std::memcpy(savedMasks, below.savedMasks, sizeof savedMasks);
+// The head is the fields before the key (savedMasks the last, then padding), so one
+// fixed-size copy takes it whole.
+static_assert(offsetof(PlyState, candidateRows) == 0);
+static_assert(offsetof(PlyState, savedMasks) + sizeof(PlyState::savedMasks) + alignof(std::uint64_t) >
+              offsetof(PlyState, key));
+
+void PlyState::copyHeadFrom(const PlyState& below) { std::memcpy(this, &below, offsetof(PlyState, key)); }
+
+namespace {
+
+// A list of a few dozen entries is copied by every push; whole blocks of 16 (the
+// capacity is a multiple of 16) copy it in a handful of moves without a library call.
+// What lies past the count is never read as an entry.
+void copyThreatList(ThreatList& to, const ThreatList& from) {
+    to.count = from.count;
+    for (std::uint64_t block = 0; block < from.count; block += 16) {
+#if defined(__AVX512F__)
+        _mm512_storeu_si512(to.entries + block, _mm512_loadu_si512(from.entries + block));
+#else
+        std::memcpy(to.entries + block, from.entries + block, 16 * sizeof(ThreatEntry));
+#endif
+    }
 }
 
+}  // namespace
+
 void PlyState::copyThreatsFrom(const PlyState& below) {
-    ownThreats.count = below.ownThreats.count;
-    std::memcpy(ownThreats.entries, below.ownThreats.entries, below.ownThreats.count * sizeof(ThreatEntry));
-    opponentThreats.count = below.opponentThreats.count;
-    std::memcpy(opponentThreats.entries, below.opponentThreats.entries,
-                below.opponentThreats.count * sizeof(ThreatEntry));
+    copyThreatList(ownThreats, below.ownThreats);
+    copyThreatList(opponentThreats, below.opponentThreats);
 }
 
 Board::Board(std::uint32_t xSize, std::uint32_t ySize)
