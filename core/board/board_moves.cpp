@@ -151,9 +151,12 @@ void prefetchRetraction(const CellLines& lines, const std::uint16_t* savedMasks)
 
 }  // namespace
 
+// Inlined in every build: with Renju's four forms of applyStone the compiler would
+// otherwise keep it out of line, and a call per line costs more than the code it saves.
 template <CellState stone>
-std::uint32_t* BoardLine::addStone(std::uint64_t position, ThreatList& ownThreats, ThreatList& opponentThreats,
-                                   std::uint16_t& savedMask, std::uint32_t* changedCursor) {
+[[gnu::always_inline]] inline std::uint32_t* BoardLine::addStone(std::uint64_t position, ThreatList& ownThreats,
+                                                                  ThreatList& opponentThreats, std::uint16_t& savedMask,
+                                                                  std::uint32_t* changedCursor) {
     word |= LineBitTable[position].of(stone);
     const std::uint32_t window = windowAt(position);
 
@@ -190,7 +193,15 @@ template std::uint32_t* BoardLine::addStone<OPPONENT_STONE>(std::uint64_t, Threa
 template <CellState black>
 std::uint16_t Board::cellClassPair(CellIndex cell) {
     if constexpr (BUILD_RULE == RULE_RENJU) {
-        return refinedCellClasses<black>(cell);
+        // Most cells have no class the refinement could change: their pair is read here,
+        // without a call.
+        constexpr std::uint32_t REFINED_CLASSES =
+            1u << CLASS_FOUR_THREE | 1u << CLASS_OPEN_FOUR | 1u << CLASS_DOUBLE_THREE;
+        const std::uint32_t blackClass = plainCellClass(cell, patternSideOf(black));
+        if (((REFINED_CLASSES >> blackClass) & 1) != 0) return refinedCellClasses<black>(cell);
+        const std::uint32_t whiteClass = plainCellClass(cell, patternSideOf(otherStone(black)));
+        return static_cast<std::uint16_t>(black == OWN_STONE ? whiteClass << 8 | blackClass
+                                                             : blackClass << 8 | whiteClass);
     } else {
         return static_cast<std::uint16_t>(plainCellClass(cell, SIDE_OPPONENT) << 8 | plainCellClass(cell, SIDE_OWN));
     }
