@@ -191,7 +191,7 @@ template std::uint32_t* BoardLine::addStone<OPPONENT_STONE>(std::uint64_t, Threa
                                                             std::uint32_t*);
 
 template <CellState black>
-std::uint16_t Board::cellClassPair(CellIndex cell) {
+[[gnu::always_inline]] inline std::uint16_t Board::cellClassPair(CellIndex cell) {
     if constexpr (BUILD_RULE == RULE_RENJU) {
         // Most cells have no class the refinement could change: their pair is read here,
         // without a call.
@@ -249,19 +249,24 @@ void Board::applyStone(MoveCode move) {
             listed.add(threatCellIndex);
             *cursor++ = threatCellIndex;
         };
-        if (classCountOf(ply, black)[CLASS_FORBIDDEN] > 0) {
-            for (std::uint64_t i = 0; i < blackThreats.count; ++i) {
-                if (threatClass(blackThreats.entries[i]) == CLASS_FORBIDDEN)
-                    relist(threatCell(blackThreats.entries[i]));
-            }
-        }
+        // One pass over the list; a cell has an entry per threat line, and its plain class
+        // is read at the first of them only (`kept` holds the cells it left out).
+        constexpr std::uint32_t MAY_TURN = 1u << CLASS_FOUR_THREE | 1u << CLASS_OPEN_FOUR |
+                                           (stone != black ? 1u << CLASS_DOUBLE_THREE : 0u);
+        const bool anyForbidden = classCountOf(ply, black)[CLASS_FORBIDDEN] > 0;
+        CellSet kept;
         for (std::uint64_t i = 0; i < blackThreats.count; ++i) {
-            const CellIndex threat = threatCell(blackThreats.entries[i]);
+            const ThreatEntry entry = blackThreats.entries[i];
+            const CellIndex threat = threatCell(entry);
             if (listed.contains(threat)) continue;
-            const std::uint32_t plain = plainCellClass(threat, patternSideOf(black));
-            const bool mayTurn = plain == CLASS_FOUR_THREE || plain == CLASS_OPEN_FOUR ||
-                                 (stone != black && plain == CLASS_DOUBLE_THREE);
-            if (mayTurn) relist(threat);
+            if (anyForbidden && threatClass(entry) == CLASS_FORBIDDEN) {
+                relist(threat);
+            } else if (!kept.contains(threat)) {
+                if (((MAY_TURN >> plainCellClass(threat, patternSideOf(black))) & 1) != 0)
+                    relist(threat);
+                else
+                    kept.add(threat);
+            }
         }
     }
 

@@ -141,8 +141,9 @@ int Board::countRealThrees(CellIndex cell) {
     return countRealThreesAt<stone, false>(*this, cell, windows, openThreeDirections<stone>(windows));
 }
 
+// Out of line: the placement inlines its cheap cases and calls this for the rest.
 template <CellState black>
-std::uint16_t Board::refinedCellClasses(CellIndex cell) {
+[[gnu::noinline]] std::uint16_t Board::refinedCellClasses(CellIndex cell) {
     constexpr PatternSide blackSideOfEntry = patternSideOf(black);
     constexpr PatternSide whiteSideOfEntry = patternSideOf(otherStone(black));
     std::uint32_t blackClass = plainCellClass(cell, blackSideOfEntry);
