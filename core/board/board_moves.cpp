@@ -193,10 +193,12 @@ void prefetchRetraction(const CellLines& lines, const std::uint16_t* savedMasks)
 
 }  // namespace
 
+// Inlined in every build: with Renju's four forms of applyStone the compiler would
+// otherwise keep it out of line, and a call per line costs more than the code it saves.
 template <CellState stone>
-std::uint32_t* BoardLine::addStone(std::uint64_t position, ThreatList& ownThreats, ThreatList& opponentThreats,
-                                   std::uint16_t& savedMask, std::uint32_t* changedCursor,
-                                   std::uint32_t& threatSides) {
+[[gnu::always_inline]] inline std::uint32_t* BoardLine::addStone(std::uint64_t position, ThreatList& ownThreats,
+                                                                  ThreatList& opponentThreats, std::uint16_t& savedMask,
+                                                                  std::uint32_t* changedCursor, std::uint32_t& threatSides) {
     word |= LineBitTable[position].of(stone);
     const std::uint32_t window = windowAt(position);
 
@@ -233,9 +235,17 @@ template std::uint32_t* BoardLine::addStone<OPPONENT_STONE>(std::uint64_t, Threa
                                                             std::uint32_t*, std::uint32_t&);
 
 template <CellState black>
-std::uint16_t Board::cellClassPair(CellIndex cell) {
+[[gnu::always_inline]] inline std::uint16_t Board::cellClassPair(CellIndex cell) {
     if constexpr (BUILD_RULE == RULE_RENJU) {
-        return refinedCellClasses<black>(cell);
+        // Most cells have no class the refinement could change: their pair is read here,
+        // without a call.
+        constexpr std::uint32_t REFINED_CLASSES =
+            1u << CLASS_FOUR_THREE | 1u << CLASS_OPEN_FOUR | 1u << CLASS_DOUBLE_THREE;
+        const std::uint32_t blackClass = plainCellClass(cell, patternSideOf(black));
+        if (((REFINED_CLASSES >> blackClass) & 1) != 0) return refinedCellClasses<black>(cell);
+        const std::uint32_t whiteClass = plainCellClass(cell, patternSideOf(otherStone(black)));
+        return static_cast<std::uint16_t>(black == OWN_STONE ? whiteClass << 8 | blackClass
+                                                             : blackClass << 8 | whiteClass);
     } else {
         return plainClassPairOf(patternCache[cell]);
     }
@@ -289,19 +299,24 @@ void Board::applyStone(MoveCode move) {
             listed.add(threatCellIndex);
             *cursor++ = threatCellIndex;
         };
-        if (classCountOf(ply, black)[CLASS_FORBIDDEN] > 0) {
-            for (std::uint64_t i = 0; i < blackThreats.count; ++i) {
-                if (threatClass(blackThreats.entries[i]) == CLASS_FORBIDDEN)
-                    relist(threatCell(blackThreats.entries[i]));
-            }
-        }
+        // One pass over the list; a cell has an entry per threat line, and its plain class
+        // is read at the first of them only (`kept` holds the cells it left out).
+        constexpr std::uint32_t MAY_TURN = 1u << CLASS_FOUR_THREE | 1u << CLASS_OPEN_FOUR |
+                                           (stone != black ? 1u << CLASS_DOUBLE_THREE : 0u);
+        const bool anyForbidden = classCountOf(ply, black)[CLASS_FORBIDDEN] > 0;
+        CellSet kept;
         for (std::uint64_t i = 0; i < blackThreats.count; ++i) {
-            const CellIndex threat = threatCell(blackThreats.entries[i]);
+            const ThreatEntry entry = blackThreats.entries[i];
+            const CellIndex threat = threatCell(entry);
             if (listed.contains(threat)) continue;
-            const std::uint32_t plain = plainCellClass(threat, patternSideOf(black));
-            const bool mayTurn = plain == CLASS_FOUR_THREE || plain == CLASS_OPEN_FOUR ||
-                                 (stone != black && plain == CLASS_DOUBLE_THREE);
-            if (mayTurn) relist(threat);
+            if (anyForbidden && threatClass(entry) == CLASS_FORBIDDEN) {
+                relist(threat);
+            } else if (!kept.contains(threat)) {
+                if (((MAY_TURN >> plainCellClass(threat, patternSideOf(black))) & 1) != 0)
+                    relist(threat);
+                else
+                    kept.add(threat);
+            }
         }
     }
 

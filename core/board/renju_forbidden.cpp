@@ -41,8 +41,19 @@ struct CellWindows {
     }
 };
 
+// The open-three directions of the cell's windows, one bit per Direction.
 template <CellState stone>
-int countRealThreesAt(Board& board, CellIndex cell, const CellWindows& windows);
+unsigned openThreeDirections(const CellWindows& windows) {
+    unsigned directions = 0;
+    for (unsigned d = 0; d < DIRECTION_COUNT; ++d)
+        directions |= unsigned{isOpenThreeCode(patternCode(windows.entry[d], patternSideOf(stone)))} << d;
+    return directions;
+}
+
+// With `twoOrMore`, only whether the count reaches two matters: the count stops as soon
+// as the threes left cannot make up the difference.
+template <CellState stone, bool twoOrMore>
+int countRealThreesAt(Board& board, CellIndex cell, const CellWindows& windows, unsigned threeDirections);
 
 template <CellState stone>
 bool isLegalOpenFourPointAt(Board& board, CellIndex cell, Direction direction) {
@@ -61,7 +72,10 @@ bool isLegalOpenFourPointAt(Board& board, CellIndex cell, Direction direction) {
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
         if (d != direction && isFourKind(keyField(entries[d], side))) return false;
     }
-    return countRealThreesAt<stone>(board, cell, windows) < 2;
+    // Fewer than two open threes can never make two real ones: no temporary stone needed.
+    const unsigned threeDirections = openThreeDirections<stone>(windows);
+    if (__builtin_popcount(threeDirections) < 2) return true;
+    return countRealThreesAt<stone, true>(board, cell, windows, threeDirections) < 2;
 }
 
 // Whether the open three along `direction` through the cell, which holds a temporary
@@ -84,12 +98,8 @@ bool isRealThree(Board& board, CellIndex cell, Direction direction, std::uint32_
 // The windows are read before the temporary stone goes down, and the stone stays for all
 // of the cell's threes: every test of one three leaves the lines as it found them, so
 // each three sees what it would see on its own.
-template <CellState stone>
-int countRealThreesAt(Board& board, CellIndex cell, const CellWindows& windows) {
-    constexpr PatternSide side = patternSideOf(stone);
-    unsigned threeDirections = 0;
-    for (unsigned d = 0; d < DIRECTION_COUNT; ++d)
-        threeDirections |= unsigned{isOpenThreeCode(patternCode(windows.entry[d], side))} << d;
+template <CellState stone, bool twoOrMore>
+int countRealThreesAt(Board& board, CellIndex cell, const CellWindows& windows, unsigned threeDirections) {
     if (threeDirections == 0) return 0;
 
     const CellLines& lines = board.cellLines[cell];
@@ -99,12 +109,23 @@ int countRealThreesAt(Board& board, CellIndex cell, const CellWindows& windows) 
     int count = 0;
     for (; threeDirections != 0; threeDirections &= threeDirections - 1) {
         const auto d = static_cast<Direction>(__builtin_ctz(threeDirections));
-        if (isRealThree<stone>(board, cell, d, windows.window[d]) && ++count == 2) break;
+        if (isRealThree<stone>(board, cell, d, windows.window[d])) {
+            if (++count == 2) break;
+        } else if (twoOrMore && count + __builtin_popcount(threeDirections & (threeDirections - 1)) < 2) {
+            break;
+        }
     }
 
     board.cellAt[cell] = EMPTY_CELL;
     for (unsigned e = 0; e < DIRECTION_COUNT; ++e) lines.line[e]->word &= LineBitTable[lines.position[e]].clear;
     return count;
+}
+
+// An open four with one real three or none stays an open four: only two real threes count.
+template <CellState stone>
+int countTwoRealThrees(Board& board, CellIndex cell) {
+    const CellWindows windows(board, cell);
+    return countRealThreesAt<stone, true>(board, cell, windows, openThreeDirections<stone>(windows));
 }
 
 }  // namespace
@@ -116,11 +137,13 @@ bool Board::isLegalOpenFourPoint(CellIndex cell, Direction direction) {
 
 template <CellState stone>
 int Board::countRealThrees(CellIndex cell) {
-    return countRealThreesAt<stone>(*this, cell, CellWindows(*this, cell));
+    const CellWindows windows(*this, cell);
+    return countRealThreesAt<stone, false>(*this, cell, windows, openThreeDirections<stone>(windows));
 }
 
+// Out of line: the placement inlines its cheap cases and calls this for the rest.
 template <CellState black>
-std::uint16_t Board::refinedCellClasses(CellIndex cell) {
+[[gnu::noinline]] std::uint16_t Board::refinedCellClasses(CellIndex cell) {
     constexpr PatternSide blackSideOfEntry = patternSideOf(black);
     constexpr PatternSide whiteSideOfEntry = patternSideOf(otherStone(black));
     std::uint32_t blackClass = plainCellClass(cell, blackSideOfEntry);
@@ -138,7 +161,7 @@ std::uint16_t Board::refinedCellClasses(CellIndex cell) {
         if (fours >= 2)
             blackClass = CLASS_FORBIDDEN;  // fours on two lines
         else if (threes >= 2)
-            blackClass = ForbiddenClassMapTable[FORBIDDEN_MAP_OPEN_FOUR][countRealThrees<black>(cell)];
+            blackClass = ForbiddenClassMapTable[FORBIDDEN_MAP_OPEN_FOUR][countTwoRealThrees<black>(*this, cell)];
     } else if (blackClass == CLASS_DOUBLE_THREE) {
         blackClass = ForbiddenClassMapTable[FORBIDDEN_MAP_DOUBLE_THREE][countRealThrees<black>(cell)];
     }
