@@ -14,6 +14,7 @@
 // opponent blocks the engine's longest line. A game that ends early starts again with
 // the same BOARD block, so the tenth move is always the process's tenth search.
 // --move-runs lowers the run count of the move rows per limit (e.g. 300:5,1000:3).
+// Each program first plays one untimed game, so that its file pages are in memory.
 //
 // Run it by hand on an otherwise idle machine: the figures are wall-clock times.
 #include <algorithm>
@@ -243,6 +244,10 @@ void measureRule(char rule, const Options& options) {
                              {"board block (YXBOARD, 6 stones; ABOUT)", {}, options.runs},
                              {"BEGIN on an empty 15x15 board", {}, options.runs}};
     const std::vector<std::string> block = {"YXBOARD", "7,7,1", "8,8,2", "7,8,1", "8,7,2", "6,6,1", "9,9,2", "DONE", "ABOUT"};
+    // One untimed game first. A program not run for a while may have left the page
+    // cache (some systems page out idle file pages after a minute); its first run then
+    // reads code and pattern tables from disk, which times the disk, not the engine.
+    moveTimes(path, "default", 15, 15, 50);
     for (const std::string& hash : options.hashes) {
         for (int run = 0; run < options.runs; ++run) {
             {
