@@ -67,6 +67,16 @@ constexpr int DIRECTION_STEP[DIRECTION_COUNT] = {32, 1, 31, 33};
 constexpr PatternSide patternSideOf(CellState stone) { return stone == OWN_STONE ? SIDE_OWN : SIDE_OPPONENT; }
 constexpr CellState otherStone(CellState stone) { return stone == OWN_STONE ? OPPONENT_STONE : OWN_STONE; }
 
+// Renju: black's plain classes that the refinement can turn into another; every other
+// plain class stands as it is.
+constexpr std::uint32_t REFINABLE_CLASSES = 1u << CLASS_FOUR_THREE | 1u << CLASS_OPEN_FOUR | 1u << CLASS_DOUBLE_THREE;
+
+// The stored CellClass pair (own class in the low byte) from black's and white's classes.
+template <CellState black>
+constexpr std::uint16_t classPairOf(std::uint32_t blackClass, std::uint32_t whiteClass) {
+    return static_cast<std::uint16_t>(black == OWN_STONE ? whiteClass << 8 | blackClass : blackClass << 8 | whiteClass);
+}
+
 // ---- Capacities --------------------------------------------------------------------------
 
 // Enough for a full 20 x 20 board (401 states: the reset state and one per cell) and a

@@ -239,13 +239,9 @@ template <CellState black>
     if constexpr (BUILD_RULE == RULE_RENJU) {
         // Most cells have no class the refinement could change: their pair is read here,
         // without a call.
-        constexpr std::uint32_t REFINED_CLASSES =
-            1u << CLASS_FOUR_THREE | 1u << CLASS_OPEN_FOUR | 1u << CLASS_DOUBLE_THREE;
         const std::uint32_t blackClass = plainCellClass(cell, patternSideOf(black));
-        if (((REFINED_CLASSES >> blackClass) & 1) != 0) return refinedCellClasses<black>(cell);
-        const std::uint32_t whiteClass = plainCellClass(cell, patternSideOf(otherStone(black)));
-        return static_cast<std::uint16_t>(black == OWN_STONE ? whiteClass << 8 | blackClass
-                                                             : blackClass << 8 | whiteClass);
+        if (((REFINABLE_CLASSES >> blackClass) & 1) != 0) return refinedCellClasses<black>(cell);
+        return classPairOf<black>(blackClass, plainCellClass(cell, patternSideOf(otherStone(black))));
     } else {
         return plainClassPairOf(patternCache[cell]);
     }
@@ -301,8 +297,8 @@ void Board::applyStone(MoveCode move) {
         };
         // One pass over the list; a cell has an entry per threat line, and its plain class
         // is read at the first of them only (`kept` holds the cells it left out).
-        constexpr std::uint32_t MAY_TURN = 1u << CLASS_FOUR_THREE | 1u << CLASS_OPEN_FOUR |
-                                           (stone != black ? 1u << CLASS_DOUBLE_THREE : 0u);
+        constexpr std::uint32_t MAY_TURN =
+            stone != black ? REFINABLE_CLASSES : REFINABLE_CLASSES & ~(1u << CLASS_DOUBLE_THREE);
         const bool anyForbidden = classCountOf(ply, black)[CLASS_FORBIDDEN] > 0;
         CellSet kept;
         for (std::uint64_t i = 0; i < blackThreats.count; ++i) {

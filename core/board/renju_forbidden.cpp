@@ -166,9 +166,7 @@ template <CellState black>
         blackClass = ForbiddenClassMapTable[FORBIDDEN_MAP_DOUBLE_THREE][countRealThrees<black>(cell)];
     }
 
-    const std::uint32_t ownClass = black == OWN_STONE ? blackClass : whiteClass;
-    const std::uint32_t opponentClass = black == OWN_STONE ? whiteClass : blackClass;
-    return static_cast<std::uint16_t>(opponentClass << 8 | ownClass);
+    return classPairOf<black>(blackClass, whiteClass);
 }
 
 template std::uint16_t Board::refinedCellClasses<OWN_STONE>(CellIndex);
