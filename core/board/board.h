@@ -313,6 +313,13 @@ struct alignas(64) Board {
 
     template <CellState black>
     std::uint16_t refinedCellClasses(CellIndex cell);
+    // Black's refined class alone, given its plain class at the cell.
+    template <CellState black>
+    std::uint32_t refinedBlackClass(CellIndex cell, std::uint32_t plainBlackClass);
+    // The same from table reads alone, without the cached entries' help: the reference
+    // the consistency check holds the stored classes to.
+    template <CellState black>
+    std::uint16_t refinedCellClassesAfresh(CellIndex cell);
     template <CellState stone>
     int countRealThrees(CellIndex cell);
     template <CellState stone>
