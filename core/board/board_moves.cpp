@@ -284,11 +284,9 @@ void Board::applyStone(MoveCode move) {
         // stone may have turned (after a black stone its fours, after a white one also its
         // double threes).
         const ThreatList& blackThreats = threatsOf(ply, black);
-        // Few entries call for a re-test, and a placement lists a few dozen cells at
-        // most, so a plain search through the list beats keeping a set of them.
-        const auto isListed = [&](CellIndex threatCellIndex) {
-            return std::find(ply.changedCells, cursor, threatCellIndex) != cursor;
-        };
+        // The listed cells carry this placement's mark, so that no cell is listed twice.
+        const std::uint32_t mark = nextListMark();
+        for (const std::uint32_t* changed = ply.changedCells; changed != cursor; ++changed) listMarks[*changed] = mark;
         // One pass over the list. An entry's class bits are its cell's stored class,
         // which mostly settles whether the stone may turn it: a refined four-three or
         // open four comes from that plain class alone, and a class the refinement never
@@ -311,9 +309,11 @@ void Board::applyStone(MoveCode move) {
             const std::uint32_t classBit = 1u << threatClass(entry);
             if ((classBit & (relisted | unsure)) == 0) continue;
             const CellIndex threat = threatCell(entry);
-            if (isListed(threat)) continue;
-            if ((classBit & relisted) != 0 || ((MAY_TURN >> plainCellClass(threat, patternSideOf(black))) & 1) != 0)
+            if (listMarks[threat] == mark) continue;
+            if ((classBit & relisted) != 0 || ((MAY_TURN >> plainCellClass(threat, patternSideOf(black))) & 1) != 0) {
+                listMarks[threat] = mark;
                 *cursor++ = threat;
+            }
         }
     }
 
