@@ -71,13 +71,23 @@ unsigned openThreeDirections(const PatternEntry (&entries)[DIRECTION_COUNT]) {
 template <CellState stone, bool twoOrMore, bool fromCache>
 int countRealThreesAt(Board& board, CellIndex cell, unsigned threeDirections, const TemporaryStone* stones);
 
+// `stones` is none or has its latest stone on the cell's line along `direction`, at
+// `linePosition` minus the cell's offset from it.
 template <CellState stone, bool fromCache>
-bool isLegalOpenFourPointAt(Board& board, CellIndex cell, Direction direction, const TemporaryStone* stones) {
+bool isLegalOpenFourPointAt(Board& board, CellIndex cell, Direction direction, const TemporaryStone* stones,
+                            std::uint64_t linePosition) {
     constexpr PatternSide side = patternSideOf(stone);
     if (board.cellAt[cell] != EMPTY_CELL) return false;
 
     PatternEntry entries[DIRECTION_COUNT];
-    readEntries<fromCache>(board, cell, stones, entries);
+    if (fromCache && stones != nullptr && stones->below == nullptr) {
+        // The one temporary stone stands on this line only: the other three lines meet
+        // it nowhere, so their cached entries serve.
+        for (unsigned d = 0; d < DIRECTION_COUNT; ++d) entries[d] = board.patternCache[cell][d];
+        entries[direction] = patternEntryAt(stones->lines->line[direction]->windowAt(linePosition));
+    } else {
+        readEntries<fromCache>(board, cell, stones, entries);
+    }
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
         if (patternCode(entries[d], side) == PATTERN_FIVE) return false;
     }
@@ -94,8 +104,8 @@ bool isLegalOpenFourPointAt(Board& board, CellIndex cell, Direction direction, c
     return countRealThreesAt<stone, true, fromCache>(board, cell, threeDirections, stones) < 2;
 }
 
-// Whether the open three along `direction` through the cell, which holds a temporary
-// stone, can become a straight four at a legal point.
+// Whether the open three along `direction` through the cell, which holds the latest
+// temporary stone, can become a straight four at a legal point.
 template <CellState stone, bool fromCache>
 bool isRealThree(Board& board, CellIndex cell, Direction direction, std::uint32_t window,
                  const TemporaryStone* stones) {
@@ -107,7 +117,8 @@ bool isRealThree(Board& board, CellIndex cell, Direction direction, std::uint32_
         const std::uint64_t windowCell = WINDOW_HALF_LENGTH + offset;
         if (((window >> (2 * windowCell)) & 3) != EMPTY_CELL) continue;
         const CellIndex point = cell + offset * DIRECTION_STEP[direction];
-        if (isLegalOpenFourPointAt<stone, fromCache>(board, point, direction, stones)) return true;
+        const std::uint64_t linePosition = stones->lines->position[direction] + offset;
+        if (isLegalOpenFourPointAt<stone, fromCache>(board, point, direction, stones, linePosition)) return true;
     }
     return false;
 }
@@ -120,8 +131,11 @@ int countRealThreesAt(Board& board, CellIndex cell, unsigned threeDirections, co
     if (threeDirections == 0) return 0;
 
     const CellLines& lines = board.cellLines[cell];
-    std::uint32_t windows[DIRECTION_COUNT];
-    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) windows[d] = lines.line[d]->windowAt(lines.position[d]);
+    std::uint32_t windows[DIRECTION_COUNT] = {};
+    for (unsigned threes = threeDirections; threes != 0; threes &= threes - 1) {
+        const unsigned d = static_cast<unsigned>(__builtin_ctz(threes));
+        windows[d] = lines.line[d]->windowAt(lines.position[d]);
+    }
     board.cellAt[cell] = stone << MOVE_SIDE_SHIFT;
     for (unsigned e = 0; e < DIRECTION_COUNT; ++e) lines.line[e]->word |= LineBitTable[lines.position[e]].of(stone);
     const TemporaryStone placed {&lines, stones};
@@ -177,7 +191,7 @@ std::uint32_t refineBlackClass(Board& board, CellIndex cell, std::uint32_t black
 
 template <CellState stone>
 bool Board::isLegalOpenFourPoint(CellIndex cell, Direction direction) {
-    return isLegalOpenFourPointAt<stone, false>(*this, cell, direction, nullptr);
+    return isLegalOpenFourPointAt<stone, false>(*this, cell, direction, nullptr, 0);
 }
 
 template <CellState stone>
