@@ -8,7 +8,9 @@
 // black only.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <cstdint>
 
 #include "core/board/build_rule.h"
@@ -250,6 +252,10 @@ struct alignas(64) Board {
     std::uint32_t antiDiagonalCells[DIAGONAL_LINE_CAPACITY][32];  // own descriptor per line position
     std::uint32_t diagonalCells[DIAGONAL_LINE_CAPACITY][32];
     std::int32_t cellWeight[CELL_CAPACITY];  // positional weight; 0 outside the board
+    // Renju: per CellIndex, the mark of the last placement that listed the cell. A mark
+    // is never reused without wiping them all.
+    std::uint32_t listMarks[BUILD_RULE == RULE_RENJU ? CLASS_ARRAY_SIZE : 1];
+    std::uint32_t lastListMark;
 
     // Construction and set-up (board_setup.cpp). Callers pass bounds of 5 to 20 and
     // allocate the Board on the heap: it is several megabytes. Neither construction nor
@@ -313,6 +319,13 @@ struct alignas(64) Board {
 
     template <CellState black>
     std::uint16_t refinedCellClasses(CellIndex cell);
+    // Black's refined class alone, given its plain class at the cell.
+    template <CellState black>
+    std::uint32_t refinedBlackClass(CellIndex cell, std::uint32_t plainBlackClass);
+    // The same from table reads alone, without the cached entries' help: the reference
+    // the consistency check holds the stored classes to.
+    template <CellState black>
+    std::uint16_t refinedCellClassesAfresh(CellIndex cell);
     template <CellState stone>
     int countRealThrees(CellIndex cell);
     template <CellState stone>
@@ -377,6 +390,13 @@ struct alignas(64) Board {
                                           ScoredMove* outEnd) const;
 
 private:
+    std::uint32_t nextListMark() {
+        if (++lastListMark == 0) {
+            std::fill(std::begin(listMarks), std::end(listMarks), 0);
+            lastListMark = 1;
+        }
+        return lastListMark;
+    }
     void clearOutsideBounds();
     template <CellState stone, CellState black>
     void applyStone(MoveCode move);

@@ -143,13 +143,6 @@ std::uint8_t hasFour(const std::int16_t* classCount) {
            classCount[CLASS_OPEN_FOUR] > 0 || classCount[CLASS_FIVE] > 0;
 }
 
-// The cells a placement lists, so that black's re-tests skip the ones already there.
-struct CellSet {
-    std::uint64_t bits[CLASS_ARRAY_SIZE / 64] = {};
-    bool contains(CellIndex cell) const { return (bits[cell >> 6] >> (cell & 63)) & 1; }
-    void add(CellIndex cell) { bits[cell >> 6] |= std::uint64_t{1} << (cell & 63); }
-};
-
 constexpr ThreatList& threatsOf(PlyState& ply, CellState stone) {
     return stone == OWN_STONE ? ply.ownThreats : ply.opponentThreats;
 }
@@ -238,10 +231,13 @@ template <CellState black>
 [[gnu::always_inline]] inline std::uint16_t Board::cellClassPair(CellIndex cell) {
     if constexpr (BUILD_RULE == RULE_RENJU) {
         // Most cells have no class the refinement could change: their pair is read here,
-        // without a call.
-        const std::uint32_t blackClass = plainCellClass(cell, patternSideOf(black));
-        if (((REFINABLE_CLASSES >> blackClass) & 1) != 0) return refinedCellClasses<black>(cell);
-        return classPairOf<black>(blackClass, plainCellClass(cell, patternSideOf(otherStone(black))));
+        // without a call. The plain pair is laid out as the stored one.
+        const std::uint16_t plain = plainClassPairOf(patternCache[cell]);
+        constexpr unsigned blackShift = black == OWN_STONE ? 0 : 8;
+        const std::uint32_t blackClass = (plain >> blackShift) & 0xFF;
+        if (((REFINABLE_CLASSES >> blackClass) & 1) == 0) return plain;
+        return static_cast<std::uint16_t>((plain & (0xFF00 >> blackShift)) |
+                                          refinedBlackClass<black>(cell, blackClass) << blackShift);
     } else {
         return plainClassPairOf(patternCache[cell]);
     }
@@ -287,31 +283,36 @@ void Board::applyStone(MoveCode move) {
         // lines: re-test black's forbidden cells, and its threat cells whose class the
         // stone may have turned (after a black stone its fours, after a white one also its
         // double threes).
-        CellSet listed;
-        for (const std::uint32_t* changed = ply.changedCells; changed != cursor; ++changed) listed.add(*changed);
         const ThreatList& blackThreats = threatsOf(ply, black);
-        const auto relist = [&](CellIndex threatCellIndex) {
-            if (listed.contains(threatCellIndex)) return;
-            listed.add(threatCellIndex);
-            *cursor++ = threatCellIndex;
-        };
-        // One pass over the list; a cell has an entry per threat line, and its plain class
-        // is read at the first of them only (`kept` holds the cells it left out).
+        // The listed cells carry this placement's mark, so that no cell is listed twice.
+        const std::uint32_t mark = nextListMark();
+        for (const std::uint32_t* changed = ply.changedCells; changed != cursor; ++changed) listMarks[*changed] = mark;
+        // One pass over the list. An entry's class bits are its cell's stored class,
+        // which mostly settles whether the stone may turn it: a refined four-three or
+        // open four comes from that plain class alone, and a class the refinement never
+        // makes is the plain class itself. Only a stored four-plus (perhaps a four-three
+        // without a real three) and, after a white stone, none or three-combo (perhaps a
+        // double three) need the plain class read. The cached codes may have moved since
+        // the class was stored (a take-back reads the table afresh), but only between
+        // PATTERN_NONE and PATTERN_TWO, and the combination rule decides the refinable
+        // classes before it looks at a two.
         constexpr std::uint32_t MAY_TURN =
             stone != black ? REFINABLE_CLASSES : REFINABLE_CLASSES & ~(1u << CLASS_DOUBLE_THREE);
+        constexpr std::uint32_t UNSURE = 1u << CLASS_FOUR_PLUS | 1u << CLASS_DOUBLE_THREE |
+                                         (stone != black ? 1u << CLASS_NONE | 1u << CLASS_THREE_COMBO : 0);
         const bool anyForbidden = classCountOf(ply, black)[CLASS_FORBIDDEN] > 0;
-        CellSet kept;
+        const std::uint32_t relisted =
+            1u << CLASS_FOUR_THREE | 1u << CLASS_OPEN_FOUR | (anyForbidden ? 1u << CLASS_FORBIDDEN : 0);
+        const std::uint32_t unsure = UNSURE | (anyForbidden ? 0 : 1u << CLASS_FORBIDDEN);
         for (std::uint64_t i = 0; i < blackThreats.count; ++i) {
             const ThreatEntry entry = blackThreats.entries[i];
+            const std::uint32_t classBit = 1u << threatClass(entry);
+            if ((classBit & (relisted | unsure)) == 0) continue;
             const CellIndex threat = threatCell(entry);
-            if (listed.contains(threat)) continue;
-            if (anyForbidden && threatClass(entry) == CLASS_FORBIDDEN) {
-                relist(threat);
-            } else if (!kept.contains(threat)) {
-                if (((MAY_TURN >> plainCellClass(threat, patternSideOf(black))) & 1) != 0)
-                    relist(threat);
-                else
-                    kept.add(threat);
+            if (listMarks[threat] == mark) continue;
+            if ((classBit & relisted) != 0 || ((MAY_TURN >> plainCellClass(threat, patternSideOf(black))) & 1) != 0) {
+                listMarks[threat] = mark;
+                *cursor++ = threat;
             }
         }
     }

@@ -99,7 +99,9 @@ Board::Board(std::uint32_t xSize, std::uint32_t ySize)
       moveList{},
       antiDiagonalCells{},
       diagonalCells{},
-      cellWeight{} {
+      cellWeight{},
+      listMarks{},
+      lastListMark(0) {
     clearOutsideBounds();
     reset();
 }

@@ -5,6 +5,8 @@
 // (400 levels of small frames fit any thread's stack).
 #include "core/board/renju_forbidden.h"
 
+#include <type_traits>
+
 #include "core/board/board.h"
 #include "core/board/combination_table.h"
 #include "core/board/line_bits.h"
@@ -25,43 +27,67 @@ constexpr bool isOpenThreeCode(PatternCode code) { return code == PATTERN_SPLIT_
 // ThreatKind KIND_FOUR read as the two low bits of the kind.
 constexpr bool isFourKind(std::uint16_t field) { return ((field >> KEY_KIND_SHIFT) & 3) == KIND_FOUR; }
 
-// A cell's four windows as the present line words give them, and their table entries.
-// A straight-four point's test and the real-three count at that point read the same
-// windows, so the test hands them on instead of reading the table twice.
-struct CellWindows {
-    std::uint32_t window[DIRECTION_COUNT];
-    PatternEntry entry[DIRECTION_COUNT];
-
-    CellWindows(const Board& board, CellIndex cell) {
-        const CellLines& lines = board.cellLines[cell];
-        for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
-            window[d] = lines.line[d]->windowAt(lines.position[d]);
-            entry[d] = patternEntryAt(window[d]);
-        }
-    }
+// The temporary stones down, the latest first; one per level of the recursion.
+struct TemporaryStone {
+    const CellLines* lines;
+    const TemporaryStone* below;
 };
 
-// The open-three directions of the cell's windows, one bit per Direction.
+bool holdsTemporaryStone(const TemporaryStone* stones, const BoardLine* line, unsigned direction) {
+    for (; stones != nullptr; stones = stones->below) {
+        if (stones->lines->line[direction] == line) return true;
+    }
+    return false;
+}
+
+// A cell's four table entries as the present line words give them.
+//
+// With `fromCache`, an entry whose line holds no temporary stone is the cell's cached
+// one: for an empty cell it differs from the table's only where one gives PATTERN_NONE
+// and the other PATTERN_TWO (the Board's consistency check holds it to that), and no
+// test here tells those two apart. That spares most table reads, which mostly miss the
+// processor's caches.
+template <bool fromCache>
+void readEntries(const Board& board, CellIndex cell, const TemporaryStone* stones, PatternEntry (&entries)[DIRECTION_COUNT]) {
+    const CellLines& lines = board.cellLines[cell];
+    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
+        entries[d] = fromCache && !holdsTemporaryStone(stones, lines.line[d], d)
+                         ? board.patternCache[cell][d]
+                         : patternEntryAt(lines.line[d]->windowAt(lines.position[d]));
+    }
+}
+
+// The open-three directions of the cell's entries, one bit per Direction.
 template <CellState stone>
-unsigned openThreeDirections(const CellWindows& windows) {
+unsigned openThreeDirections(const PatternEntry (&entries)[DIRECTION_COUNT]) {
     unsigned directions = 0;
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d)
-        directions |= unsigned{isOpenThreeCode(patternCode(windows.entry[d], patternSideOf(stone)))} << d;
+        directions |= unsigned{isOpenThreeCode(patternCode(entries[d], patternSideOf(stone)))} << d;
     return directions;
 }
 
 // With `twoOrMore`, only whether the count reaches two matters: the count stops as soon
 // as the threes left cannot make up the difference.
-template <CellState stone, bool twoOrMore>
-int countRealThreesAt(Board& board, CellIndex cell, const CellWindows& windows, unsigned threeDirections);
+template <CellState stone, bool twoOrMore, bool fromCache>
+int countRealThreesAt(Board& board, CellIndex cell, unsigned threeDirections, const TemporaryStone* stones);
 
-template <CellState stone>
-bool isLegalOpenFourPointAt(Board& board, CellIndex cell, Direction direction) {
+// `stones` is none or has its latest stone on the cell's line along `direction`, at
+// `linePosition` minus the cell's offset from it.
+template <CellState stone, bool fromCache>
+bool isLegalOpenFourPointAt(Board& board, CellIndex cell, Direction direction, const TemporaryStone* stones,
+                            std::uint64_t linePosition) {
     constexpr PatternSide side = patternSideOf(stone);
     if (board.cellAt[cell] != EMPTY_CELL) return false;
 
-    const CellWindows windows(board, cell);
-    const PatternEntry* const entries = windows.entry;
+    PatternEntry entries[DIRECTION_COUNT];
+    if (fromCache && stones != nullptr && stones->below == nullptr) {
+        // The one temporary stone stands on this line only: the other three lines meet
+        // it nowhere, so their cached entries serve.
+        for (unsigned d = 0; d < DIRECTION_COUNT; ++d) entries[d] = board.patternCache[cell][d];
+        entries[direction] = patternEntryAt(stones->lines->line[direction]->windowAt(linePosition));
+    } else {
+        readEntries<fromCache>(board, cell, stones, entries);
+    }
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
         if (patternCode(entries[d], side) == PATTERN_FIVE) return false;
     }
@@ -73,15 +99,16 @@ bool isLegalOpenFourPointAt(Board& board, CellIndex cell, Direction direction) {
         if (d != direction && isFourKind(keyField(entries[d], side))) return false;
     }
     // Fewer than two open threes can never make two real ones: no temporary stone needed.
-    const unsigned threeDirections = openThreeDirections<stone>(windows);
+    const unsigned threeDirections = openThreeDirections<stone>(entries);
     if (__builtin_popcount(threeDirections) < 2) return true;
-    return countRealThreesAt<stone, true>(board, cell, windows, threeDirections) < 2;
+    return countRealThreesAt<stone, true, fromCache>(board, cell, threeDirections, stones) < 2;
 }
 
-// Whether the open three along `direction` through the cell, which holds a temporary
-// stone, can become a straight four at a legal point.
-template <CellState stone>
-bool isRealThree(Board& board, CellIndex cell, Direction direction, std::uint32_t window) {
+// Whether the open three along `direction` through the cell, which holds the latest
+// temporary stone, can become a straight four at a legal point.
+template <CellState stone, bool fromCache>
+bool isRealThree(Board& board, CellIndex cell, Direction direction, std::uint32_t window,
+                 const TemporaryStone* stones) {
     const unsigned shape = threeShapeOf(sevenCellsOf(window), patternSideOf(stone));
     for (const int offset : STRAIGHT_FOUR_POINT_OFFSETS[shape]) {
         if (offset == 0) break;
@@ -90,26 +117,33 @@ bool isRealThree(Board& board, CellIndex cell, Direction direction, std::uint32_
         const std::uint64_t windowCell = WINDOW_HALF_LENGTH + offset;
         if (((window >> (2 * windowCell)) & 3) != EMPTY_CELL) continue;
         const CellIndex point = cell + offset * DIRECTION_STEP[direction];
-        if (isLegalOpenFourPointAt<stone>(board, point, direction)) return true;
+        const std::uint64_t linePosition = stones->lines->position[direction] + offset;
+        if (isLegalOpenFourPointAt<stone, fromCache>(board, point, direction, stones, linePosition)) return true;
     }
     return false;
 }
 
-// The windows are read before the temporary stone goes down, and the stone stays for all
-// of the cell's threes: every test of one three leaves the lines as it found them, so
-// each three sees what it would see on its own.
-template <CellState stone, bool twoOrMore>
-int countRealThreesAt(Board& board, CellIndex cell, const CellWindows& windows, unsigned threeDirections) {
+// The threes' windows are read before the temporary stone goes down, and the stone stays
+// for all of the cell's threes: every test of one three leaves the lines as it found
+// them, so each three sees what it would see on its own.
+template <CellState stone, bool twoOrMore, bool fromCache>
+int countRealThreesAt(Board& board, CellIndex cell, unsigned threeDirections, const TemporaryStone* stones) {
     if (threeDirections == 0) return 0;
 
     const CellLines& lines = board.cellLines[cell];
+    std::uint32_t windows[DIRECTION_COUNT] = {};
+    for (unsigned threes = threeDirections; threes != 0; threes &= threes - 1) {
+        const unsigned d = static_cast<unsigned>(__builtin_ctz(threes));
+        windows[d] = lines.line[d]->windowAt(lines.position[d]);
+    }
     board.cellAt[cell] = stone << MOVE_SIDE_SHIFT;
     for (unsigned e = 0; e < DIRECTION_COUNT; ++e) lines.line[e]->word |= LineBitTable[lines.position[e]].of(stone);
+    const TemporaryStone placed {&lines, stones};
 
     int count = 0;
     for (; threeDirections != 0; threeDirections &= threeDirections - 1) {
         const auto d = static_cast<Direction>(__builtin_ctz(threeDirections));
-        if (isRealThree<stone>(board, cell, d, windows.window[d])) {
+        if (isRealThree<stone, fromCache>(board, cell, d, windows[d], &placed)) {
             if (++count == 2) break;
         } else if (twoOrMore && count + __builtin_popcount(threeDirections & (threeDirections - 1)) < 2) {
             break;
@@ -121,56 +155,75 @@ int countRealThreesAt(Board& board, CellIndex cell, const CellWindows& windows, 
     return count;
 }
 
-// An open four with one real three or none stays an open four: only two real threes count.
-template <CellState stone>
-int countTwoRealThrees(Board& board, CellIndex cell) {
-    const CellWindows windows(board, cell);
-    return countRealThreesAt<stone, true>(board, cell, windows, openThreeDirections<stone>(windows));
+template <CellState stone, bool twoOrMore, bool fromCache>
+int countRealThreesOf(Board& board, CellIndex cell) {
+    PatternEntry entries[DIRECTION_COUNT];
+    readEntries<fromCache>(board, cell, nullptr, entries);
+    return countRealThreesAt<stone, twoOrMore, fromCache>(board, cell, openThreeDirections<stone>(entries), nullptr);
+}
+
+// Black's class at the cell from its plain class (read from the cached entries),
+// refined by its real threes.
+template <CellState black, bool fromCache>
+std::uint32_t refineBlackClass(Board& board, CellIndex cell, std::uint32_t blackClass) {
+    constexpr PatternSide blackSideOfEntry = patternSideOf(black);
+    if (blackClass == CLASS_FOUR_THREE) {
+        return ForbiddenClassMapTable[FORBIDDEN_MAP_FOUR_THREE][countRealThreesOf<black, false, fromCache>(board, cell)];
+    } else if (blackClass == CLASS_OPEN_FOUR) {
+        int fours = 0;
+        int threes = 0;
+        for (const PatternEntry entry : board.patternCache[cell]) {
+            fours += isFourKind(keyField(entry, blackSideOfEntry));
+            threes += isOpenThreeCode(patternCode(entry, blackSideOfEntry));
+        }
+        // An open four with one real three or none stays an open four: only two real
+        // threes count.
+        if (fours >= 2) return CLASS_FORBIDDEN;  // fours on two lines
+        if (threes >= 2)
+            return ForbiddenClassMapTable[FORBIDDEN_MAP_OPEN_FOUR][countRealThreesOf<black, true, fromCache>(board, cell)];
+    } else if (blackClass == CLASS_DOUBLE_THREE) {
+        return ForbiddenClassMapTable[FORBIDDEN_MAP_DOUBLE_THREE][countRealThreesOf<black, false, fromCache>(board, cell)];
+    }
+    return blackClass;
 }
 
 }  // namespace
 
 template <CellState stone>
 bool Board::isLegalOpenFourPoint(CellIndex cell, Direction direction) {
-    return isLegalOpenFourPointAt<stone>(*this, cell, direction);
+    return isLegalOpenFourPointAt<stone, false>(*this, cell, direction, nullptr, 0);
 }
 
 template <CellState stone>
 int Board::countRealThrees(CellIndex cell) {
-    const CellWindows windows(*this, cell);
-    return countRealThreesAt<stone, false>(*this, cell, windows, openThreeDirections<stone>(windows));
+    return countRealThreesOf<stone, false, false>(*this, cell);
 }
 
 // Out of line: the placement inlines its cheap cases and calls this for the rest.
 template <CellState black>
-[[gnu::noinline]] std::uint16_t Board::refinedCellClasses(CellIndex cell) {
-    constexpr PatternSide blackSideOfEntry = patternSideOf(black);
-    constexpr PatternSide whiteSideOfEntry = patternSideOf(otherStone(black));
-    std::uint32_t blackClass = plainCellClass(cell, blackSideOfEntry);
-    const std::uint32_t whiteClass = plainCellClass(cell, whiteSideOfEntry);
-
-    if (blackClass == CLASS_FOUR_THREE) {
-        blackClass = ForbiddenClassMapTable[FORBIDDEN_MAP_FOUR_THREE][countRealThrees<black>(cell)];
-    } else if (blackClass == CLASS_OPEN_FOUR) {
-        int fours = 0;
-        int threes = 0;
-        for (const PatternEntry entry : patternCache[cell]) {
-            fours += isFourKind(keyField(entry, blackSideOfEntry));
-            threes += isOpenThreeCode(patternCode(entry, blackSideOfEntry));
-        }
-        if (fours >= 2)
-            blackClass = CLASS_FORBIDDEN;  // fours on two lines
-        else if (threes >= 2)
-            blackClass = ForbiddenClassMapTable[FORBIDDEN_MAP_OPEN_FOUR][countTwoRealThrees<black>(*this, cell)];
-    } else if (blackClass == CLASS_DOUBLE_THREE) {
-        blackClass = ForbiddenClassMapTable[FORBIDDEN_MAP_DOUBLE_THREE][countRealThrees<black>(cell)];
-    }
-
-    return classPairOf<black>(blackClass, whiteClass);
+[[gnu::noinline]] std::uint32_t Board::refinedBlackClass(CellIndex cell, std::uint32_t plainBlackClass) {
+    return refineBlackClass<black, true>(*this, cell, plainBlackClass);
 }
 
+template <CellState black>
+std::uint16_t Board::refinedCellClasses(CellIndex cell) {
+    return classPairOf<black>(refinedBlackClass<black>(cell, plainCellClass(cell, patternSideOf(black))),
+                              plainCellClass(cell, patternSideOf(otherStone(black))));
+}
+
+template <CellState black>
+std::uint16_t Board::refinedCellClassesAfresh(CellIndex cell) {
+    return classPairOf<black>(
+        refineBlackClass<black, false>(*this, cell, plainCellClass(cell, patternSideOf(black))),
+        plainCellClass(cell, patternSideOf(otherStone(black))));
+}
+
+template std::uint32_t Board::refinedBlackClass<OWN_STONE>(CellIndex, std::uint32_t);
+template std::uint32_t Board::refinedBlackClass<OPPONENT_STONE>(CellIndex, std::uint32_t);
 template std::uint16_t Board::refinedCellClasses<OWN_STONE>(CellIndex);
 template std::uint16_t Board::refinedCellClasses<OPPONENT_STONE>(CellIndex);
+template std::uint16_t Board::refinedCellClassesAfresh<OWN_STONE>(CellIndex);
+template std::uint16_t Board::refinedCellClassesAfresh<OPPONENT_STONE>(CellIndex);
 template int Board::countRealThrees<OWN_STONE>(CellIndex);
 template int Board::countRealThrees<OPPONENT_STONE>(CellIndex);
 template bool Board::isLegalOpenFourPoint<OWN_STONE>(CellIndex, Direction);
