@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
 
 #include "core/board/build_rule.h"
 #include "core/board/candidate_area.h"
