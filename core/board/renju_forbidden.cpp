@@ -5,8 +5,6 @@
 // (400 levels of small frames fit any thread's stack).
 #include "core/board/renju_forbidden.h"
 
-#include <type_traits>
-
 #include "core/board/board.h"
 #include "core/board/combination_table.h"
 #include "core/board/line_bits.h"
