@@ -8,10 +8,8 @@
 // black only.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 
 #include "core/board/build_rule.h"
 #include "core/board/candidate_area.h"
@@ -390,13 +388,7 @@ struct alignas(64) Board {
                                           ScoredMove* outEnd) const;
 
 private:
-    std::uint32_t nextListMark() {
-        if (++lastListMark == 0) {
-            std::fill(std::begin(listMarks), std::end(listMarks), 0);
-            lastListMark = 1;
-        }
-        return lastListMark;
-    }
+    std::uint32_t nextListMark();
     void clearOutsideBounds();
     template <CellState stone, CellState black>
     void applyStone(MoveCode move);

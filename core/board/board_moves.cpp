@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <iterator>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -245,6 +246,15 @@ template <CellState black>
 
 template std::uint16_t Board::cellClassPair<OWN_STONE>(CellIndex);
 template std::uint16_t Board::cellClassPair<OPPONENT_STONE>(CellIndex);
+
+// A mark no cell holds yet; the marks are wiped when the counter wraps round.
+std::uint32_t Board::nextListMark() {
+    if (++lastListMark == 0) {
+        std::fill(std::begin(listMarks), std::end(listMarks), 0);
+        lastListMark = 1;
+    }
+    return lastListMark;
+}
 
 template <CellState stone, CellState black>
 void Board::applyStone(MoveCode move) {
