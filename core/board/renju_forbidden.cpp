@@ -81,8 +81,9 @@ bool isLegalOpenFourPointAt(Board& board, CellIndex cell, Direction direction, c
     if (fromCache && stones != nullptr && stones->below == nullptr) {
         // The one temporary stone stands on this line only: the other three lines meet
         // it nowhere, so their cached entries serve.
-        for (unsigned d = 0; d < DIRECTION_COUNT; ++d) entries[d] = board.patternCache[cell][d];
-        entries[direction] = patternEntryAt(stones->lines->line[direction]->windowAt(linePosition));
+        const PatternEntry onLine = patternEntryAt(stones->lines->line[direction]->windowAt(linePosition));
+        // Each entry chosen by a constant index, so that they stay in registers.
+        for (unsigned d = 0; d < DIRECTION_COUNT; ++d) entries[d] = d == direction ? onLine : board.patternCache[cell][d];
     } else {
         readEntries<fromCache>(board, cell, stones, entries);
     }
@@ -92,9 +93,9 @@ bool isLegalOpenFourPointAt(Board& board, CellIndex cell, Direction direction, c
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
         if (patternCode(entries[d], side) == PATTERN_OVERLINE) return false;
     }
-    if (patternCode(entries[direction], side) != PATTERN_OPEN_FOUR) return false;
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
-        if (d != direction && isFourKind(keyField(entries[d], side))) return false;
+        if (d == direction ? patternCode(entries[d], side) != PATTERN_OPEN_FOUR : isFourKind(keyField(entries[d], side)))
+            return false;
     }
     // Fewer than two open threes can never make two real ones: no temporary stone needed.
     const unsigned threeDirections = openThreeDirections<stone>(entries);
