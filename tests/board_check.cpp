@@ -330,8 +330,9 @@ struct Checker {
                 const std::uint32_t plain = board.plainCellClass(cell, blackEntrySide);
                 const std::uint32_t stored = (board.cellClasses[cell] >> (8 * blackEntrySide)) & 0xFF;
                 if (refinementsOf(plain) == bitOf(plain) && stored != CLASS_FORBIDDEN) continue;
-                const std::uint16_t fresh = black == OWN_STONE ? probe.refinedCellClassesAfresh<OWN_STONE>(cell)
-                                                               : probe.refinedCellClassesAfresh<OPPONENT_STONE>(cell);
+                const std::uint16_t fresh = black == OWN_STONE
+                                                ? probe.refinedCellClasses<OWN_STONE, TABLE_READS_ONLY>(cell)
+                                                : probe.refinedCellClasses<OPPONENT_STONE, TABLE_READS_ONLY>(cell);
                 const std::uint32_t freshClass = (fresh >> (8 * blackEntrySide)) & 0xFF;
                 if (stored == freshClass) continue;
                 if (lastStoneBlack && stored != CLASS_FORBIDDEN && plain == CLASS_DOUBLE_THREE) continue;

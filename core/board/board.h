@@ -71,6 +71,14 @@ constexpr CellState otherStone(CellState stone) { return stone == OWN_STONE ? OP
 // plain class stands as it is.
 constexpr std::uint32_t REFINABLE_CLASSES = 1u << CLASS_FOUR_THREE | 1u << CLASS_OPEN_FOUR | 1u << CLASS_DOUBLE_THREE;
 
+// Renju: where a refinement takes the entries of lines without a temporary stone. The
+// cached entries serve in play; the table alone gives the reference the consistency
+// check compares with.
+enum RefinementReads : unsigned {
+    CACHED_ENTRIES_SERVE = 0,
+    TABLE_READS_ONLY = 1,
+};
+
 // The stored CellClass pair (own class in the low byte) from black's and white's classes.
 template <CellState black>
 constexpr std::uint16_t classPairOf(std::uint32_t blackClass, std::uint32_t whiteClass) {
@@ -315,15 +323,11 @@ struct alignas(64) Board {
         return isLegalOpenFourPoint<OPPONENT_STONE>(moveCell(move), direction);
     }
 
-    template <CellState black>
+    template <CellState black, RefinementReads reads = CACHED_ENTRIES_SERVE>
     std::uint16_t refinedCellClasses(CellIndex cell);
     // Black's refined class alone, given its plain class at the cell.
     template <CellState black>
     std::uint32_t refinedBlackClass(CellIndex cell, std::uint32_t plainBlackClass);
-    // The same from table reads alone, without the cached entries' help: the reference
-    // the consistency check holds the stored classes to.
-    template <CellState black>
-    std::uint16_t refinedCellClassesAfresh(CellIndex cell);
     template <CellState stone>
     int countRealThrees(CellIndex cell);
     template <CellState stone>

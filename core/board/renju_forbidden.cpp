@@ -204,25 +204,19 @@ template <CellState black>
     return refineBlackClass<black, true>(*this, cell, plainBlackClass);
 }
 
-template <CellState black>
+template <CellState black, RefinementReads reads>
 std::uint16_t Board::refinedCellClasses(CellIndex cell) {
-    return classPairOf<black>(refinedBlackClass<black>(cell, plainCellClass(cell, patternSideOf(black))),
-                              plainCellClass(cell, patternSideOf(otherStone(black))));
-}
-
-template <CellState black>
-std::uint16_t Board::refinedCellClassesAfresh(CellIndex cell) {
     return classPairOf<black>(
-        refineBlackClass<black, false>(*this, cell, plainCellClass(cell, patternSideOf(black))),
+        refineBlackClass<black, reads == CACHED_ENTRIES_SERVE>(*this, cell, plainCellClass(cell, patternSideOf(black))),
         plainCellClass(cell, patternSideOf(otherStone(black))));
 }
 
 template std::uint32_t Board::refinedBlackClass<OWN_STONE>(CellIndex, std::uint32_t);
 template std::uint32_t Board::refinedBlackClass<OPPONENT_STONE>(CellIndex, std::uint32_t);
-template std::uint16_t Board::refinedCellClasses<OWN_STONE>(CellIndex);
-template std::uint16_t Board::refinedCellClasses<OPPONENT_STONE>(CellIndex);
-template std::uint16_t Board::refinedCellClassesAfresh<OWN_STONE>(CellIndex);
-template std::uint16_t Board::refinedCellClassesAfresh<OPPONENT_STONE>(CellIndex);
+template std::uint16_t Board::refinedCellClasses<OWN_STONE, CACHED_ENTRIES_SERVE>(CellIndex);
+template std::uint16_t Board::refinedCellClasses<OPPONENT_STONE, CACHED_ENTRIES_SERVE>(CellIndex);
+template std::uint16_t Board::refinedCellClasses<OWN_STONE, TABLE_READS_ONLY>(CellIndex);
+template std::uint16_t Board::refinedCellClasses<OPPONENT_STONE, TABLE_READS_ONLY>(CellIndex);
 template int Board::countRealThrees<OWN_STONE>(CellIndex);
 template int Board::countRealThrees<OPPONENT_STONE>(CellIndex);
 template bool Board::isLegalOpenFourPoint<OWN_STONE>(CellIndex, Direction);
