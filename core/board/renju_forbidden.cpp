@@ -83,7 +83,8 @@ bool isLegalOpenFourPointAt(Board& board, CellIndex cell, Direction direction, c
         // it nowhere, so their cached entries serve.
         const PatternEntry onLine = patternEntryAt(stones->lines->line[direction]->windowAt(linePosition));
         // Each entry chosen by a constant index, so that they stay in registers.
-        for (unsigned d = 0; d < DIRECTION_COUNT; ++d) entries[d] = d == direction ? onLine : board.patternCache[cell][d];
+        for (unsigned d = 0; d < DIRECTION_COUNT; ++d)
+            entries[d] = d == direction ? onLine : board.patternCache[cell][d];
     } else {
         readEntries<fromCache>(board, cell, stones, entries);
     }
@@ -93,9 +94,11 @@ bool isLegalOpenFourPointAt(Board& board, CellIndex cell, Direction direction, c
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
         if (patternCode(entries[d], side) == PATTERN_OVERLINE) return false;
     }
+    // The stone's line must make a straight four, and no other line may make a four.
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
-        if (d == direction ? patternCode(entries[d], side) != PATTERN_OPEN_FOUR : isFourKind(keyField(entries[d], side)))
-            return false;
+        const bool disqualifies = d == direction ? patternCode(entries[d], side) != PATTERN_OPEN_FOUR
+                                                 : isFourKind(keyField(entries[d], side));
+        if (disqualifies) return false;
     }
     // Fewer than two open threes can never make two real ones: no temporary stone needed.
     const unsigned threeDirections = openThreeDirections<stone>(entries);
