@@ -46,7 +46,8 @@ bool holdsTemporaryStone(const TemporaryStone* stones, const BoardLine* line, un
 // test here tells those two apart. That spares most table reads, which mostly miss the
 // processor's caches.
 template <bool fromCache>
-void readEntries(const Board& board, CellIndex cell, const TemporaryStone* stones, PatternEntry (&entries)[DIRECTION_COUNT]) {
+void readEntries(const Board& board, CellIndex cell, const TemporaryStone* stones,
+                 PatternEntry (&entries)[DIRECTION_COUNT]) {
     const CellLines& lines = board.cellLines[cell];
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
         entries[d] = fromCache && !holdsTemporaryStone(stones, lines.line[d], d)
