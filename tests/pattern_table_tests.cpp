@@ -391,6 +391,37 @@ TEST(PatternHalves, HalfBIsHalfAWithColoursExchanged) {
     }
 }
 
+// Each half's open-four bits say, for every window with an empty centre, whether that
+// half's black code there is a straight four; a window with a stone or wall at the
+// centre shares its index with empty-centre ones and must not leak into it.
+TEST(PatternHalves, OpenFourBitsMatchBlackCodes) {
+    if constexpr (BUILD_RULE != RULE_RENJU) {
+        GTEST_SKIP() << "Renju only";
+    } else {
+        struct BlackHalf {
+            const char* name;
+            const PatternEntry* entries;
+            const std::uint64_t* bits;
+            PatternSide black;
+        };
+        for (const BlackHalf& half : {BlackHalf {"half A", PatternTableHalfA, OpenFourBitsHalfA, SIDE_OPPONENT},
+                                      BlackHalf {"half B", PatternTableHalfB, OpenFourBitsHalfB, SIDE_OWN}}) {
+            Failures failures;
+            std::uint32_t openFours = 0;
+            for (std::uint32_t index = 0; index < WINDOW_COUNT; ++index) {
+                if (((index >> CENTRE_SHIFT) & 3) != 0) continue;
+                const std::uint32_t bitIndex = centrelessWindowIndex(index, HALF);
+                const bool bit = ((half.bits[bitIndex / 64] >> (bitIndex % 64)) & 1) != 0;
+                const bool openFour = patternCode(half.entries[index], half.black) == PATTERN_OPEN_FOUR;
+                openFours += openFour;
+                if (bit != openFour) failures.add(std::string(half.name) + " window " + std::to_string(index));
+            }
+            EXPECT_EQ(failures.count, 0) << failures.first;
+            EXPECT_GT(openFours, 0u) << half.name;
+        }
+    }
+}
+
 // Five-or-more sees nothing beyond offsets -4..+4: the free-style table is the Renju
 // white side read on those cells, whatever stands at -5 and +5.
 TEST(PatternHalves, FreeStyleIsRenjuWhiteOnTheNineInnerCells) {

@@ -1,9 +1,10 @@
 // Writes the pattern tables of one rule build into a folder, for the build to embed:
 //   tarvex_pattern_tables <f|s|r> <folder>
 // f and s write pattern_table.bin and refresh_mask_table.bin; r writes
-// pattern_table_a.bin (opponent black), pattern_table_b.bin (engine black) and
-// refresh_mask_table.bin (the same for both halves). Entries are in the machine's byte
-// order, as the engine reads them.
+// pattern_table_a.bin (opponent black), pattern_table_b.bin (engine black),
+// refresh_mask_table.bin (the same for both halves) and each half's black open-four
+// bits, open_four_bits_a.bin and open_four_bits_b.bin. Entries are in the machine's
+// byte order, as the engine reads them.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -14,6 +15,9 @@
 namespace {
 
 using namespace tarvex::generator;
+using tarvex::PatternEntry;
+using tarvex::SIDE_OPPONENT;
+using tarvex::SIDE_OWN;
 
 // Writes through a temporary file so that an interrupted run leaves no partial table.
 template <typename Entry>
@@ -56,11 +60,15 @@ int main(int argc, char** argv) {
                    : 1;
     }
     // Both halves from the side rules; each is the other with the colours exchanged.
-    const SidePatternCache white(FIVE_OR_MORE, RENJU_HALF_A_TABLE.half);
-    const SidePatternCache black(EXACTLY_FIVE_RESTRICTED, RENJU_HALF_A_TABLE.half);
-    return writeTable(folder, "pattern_table_a.bin", generatePatternTable(RENJU_HALF_A_TABLE, white, black)) &&
-                   writeTable(folder, "pattern_table_b.bin", generatePatternTable(RENJU_HALF_B_TABLE, black, white)) &&
-                   writeTable(folder, "refresh_mask_table.bin", generateRefreshMaskTable(RENJU_HALF_A_TABLE.half))
+    const int half = RENJU_HALF_A_TABLE.half;
+    const SidePatternCache white(FIVE_OR_MORE, half);
+    const SidePatternCache black(EXACTLY_FIVE_RESTRICTED, half);
+    const std::vector<PatternEntry> halfA = generatePatternTable(RENJU_HALF_A_TABLE, white, black);
+    const std::vector<PatternEntry> halfB = generatePatternTable(RENJU_HALF_B_TABLE, black, white);
+    return writeTable(folder, "pattern_table_a.bin", halfA) && writeTable(folder, "pattern_table_b.bin", halfB) &&
+                   writeTable(folder, "refresh_mask_table.bin", generateRefreshMaskTable(half)) &&
+                   writeTable(folder, "open_four_bits_a.bin", generateOpenFourBits(halfA, SIDE_OPPONENT, half)) &&
+                   writeTable(folder, "open_four_bits_b.bin", generateOpenFourBits(halfB, SIDE_OWN, half))
                ? 0
                : 1;
 }

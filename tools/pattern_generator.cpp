@@ -115,4 +115,16 @@ std::vector<std::uint16_t> generateRefreshMaskTable(int half) {
     return table;
 }
 
+std::vector<std::uint64_t> generateOpenFourBits(const std::vector<PatternEntry>& table, PatternSide blackSide,
+                                                int half) {
+    const auto centreShift = static_cast<std::uint32_t>(2 * half);
+    std::vector<std::uint64_t> bits(windowCount(half) / 4 / 64);
+    for (std::uint32_t window = 0; window < table.size(); ++window) {
+        if (((window >> centreShift) & 3) != 0 || patternCode(table[window], blackSide) != PATTERN_OPEN_FOUR) continue;
+        const std::uint32_t index = centrelessWindowIndex(window, half);
+        bits[index / 64] |= std::uint64_t {1} << (index % 64);
+    }
+    return bits;
+}
+
 }  // namespace tarvex::generator

@@ -48,5 +48,9 @@ std::vector<PatternEntry> generatePatternTable(const PatternTableRules& tableRul
 std::vector<PatternEntry> generatePatternTable(const PatternTableRules& tableRules, const SidePatternCache& ownPatterns,
                                                const SidePatternCache& opponentPatterns);
 std::vector<std::uint16_t> generateRefreshMaskTable(int half);
+// Renju: from one half's entries, a bit per window with an empty centre (bit
+// centrelessWindowIndex(window)): the black side's code there is PATTERN_OPEN_FOUR.
+std::vector<std::uint64_t> generateOpenFourBits(const std::vector<PatternEntry>& table, PatternSide blackSide,
+                                                int half);
 
 }  // namespace tarvex::generator

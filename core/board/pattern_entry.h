@@ -102,4 +102,11 @@ constexpr std::uint32_t exchangeWindowColours(std::uint32_t window) {
     return ((window & 0x155555) << 1) | ((window >> 1) & 0x155555);
 }
 
+// The index of a window whose centre is empty among all such windows: the window with
+// the centre's two bits taken out (`half` cells on either side of the centre).
+constexpr std::uint32_t centrelessWindowIndex(std::uint32_t window, int half) {
+    const std::uint32_t belowCentre = (1u << (2 * half)) - 1;
+    return (window & belowCentre) | ((window >> 2) & ~belowCentre);
+}
+
 }  // namespace tarvex

@@ -24,6 +24,11 @@ extern const PatternEntry PatternTableHalfB[];
 // Cells to re-read after a stone lands at the window's centre (bit j = window cell j).
 // The same for both Renju halves: it does not depend on who plays black.
 extern const std::uint16_t RefreshMaskTable[];
+// Renju: per half, a bit per window with an empty centre, at its centrelessWindowIndex:
+// black's code there is PATTERN_OPEN_FOUR. A 128 KiB table stays in the processor's
+// caches where the 32 MiB of entries do not.
+extern const std::uint64_t OpenFourBitsHalfA[];
+extern const std::uint64_t OpenFourBitsHalfB[];
 }
 
 // The half every Board reads. Switched only on the main thread while no search runs;

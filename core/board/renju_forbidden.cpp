@@ -65,6 +65,19 @@ unsigned openThreeDirections(const PatternEntry (&entries)[DIRECTION_COUNT]) {
     return directions;
 }
 
+// Whether black (`stone`) makes a straight four at the empty centre of the window. In
+// Renju from the small bit table of the half in which `stone` plays black.
+template <CellState stone>
+bool makesOpenFour(std::uint32_t window) {
+    if constexpr (BUILD_RULE == RULE_RENJU) {
+        const std::uint64_t* const bits = stone == OWN_STONE ? OpenFourBitsHalfB : OpenFourBitsHalfA;
+        const std::uint32_t index = centrelessWindowIndex(window, WINDOW_HALF_LENGTH);
+        return ((bits[index / 64] >> (index % 64)) & 1) != 0;
+    } else {
+        return patternCode(patternEntryAt(window), patternSideOf(stone)) == PATTERN_OPEN_FOUR;
+    }
+}
+
 // With `twoOrMore`, only whether the count reaches two matters: the count stops as soon
 // as the threes left cannot make up the difference.
 template <CellState stone, bool twoOrMore, bool fromCache>
@@ -78,17 +91,26 @@ bool isLegalOpenFourPointAt(Board& board, CellIndex cell, Direction direction, c
     constexpr PatternSide side = patternSideOf(stone);
     if (board.cellAt[cell] != EMPTY_CELL) return false;
 
-    PatternEntry entries[DIRECTION_COUNT];
     if (fromCache && stones != nullptr && stones->below == nullptr) {
         // The one temporary stone stands on this line only: the other three lines meet
-        // it nowhere, so their cached entries serve.
-        const PatternEntry onLine = patternEntryAt(stones->lines->line[direction]->windowAt(linePosition));
-        // Each entry chosen by a constant index, so that they stay in registers.
-        for (unsigned d = 0; d < DIRECTION_COUNT; ++d)
-            entries[d] = d == direction ? onLine : board.patternCache[cell][d];
-    } else {
-        readEntries<fromCache>(board, cell, stones, entries);
+        // it nowhere, so their cached entries serve, and they are tested first. Of the
+        // stone's line only a straight four counts (it is no five, no overline and no
+        // open three), which the bit table tells without reading its entry.
+        unsigned threeDirections = 0;
+        for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
+            if (d == direction) continue;
+            const PatternEntry entry = board.patternCache[cell][d];
+            const PatternCode code = patternCode(entry, side);
+            if (code == PATTERN_FIVE || code == PATTERN_OVERLINE || isFourKind(keyField(entry, side))) return false;
+            threeDirections |= unsigned {isOpenThreeCode(code)} << d;
+        }
+        if (!makesOpenFour<stone>(stones->lines->line[direction]->windowAt(linePosition))) return false;
+        if (__builtin_popcount(threeDirections) < 2) return true;
+        return countRealThreesAt<stone, true, fromCache>(board, cell, threeDirections, stones) < 2;
     }
+
+    PatternEntry entries[DIRECTION_COUNT];
+    readEntries<fromCache>(board, cell, stones, entries);
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
         if (patternCode(entries[d], side) == PATTERN_FIVE) return false;
     }
