@@ -72,9 +72,11 @@ constexpr CellState otherStone(CellState stone) { return stone == OWN_STONE ? OP
 constexpr std::uint32_t REFINABLE_CLASSES = 1u << CLASS_FOUR_THREE | 1u << CLASS_OPEN_FOUR | 1u << CLASS_DOUBLE_THREE;
 
 // Renju: where a refinement's real-three tests take the entries of lines that hold no
-// temporary stone (lines that hold one are always read from the table). The cached
-// entries serve in play; table reads alone give the reference the consistency check
-// compares with. Either way the plain classes come from the cached entries.
+// temporary stone (lines that hold one are always read from the tables; with the cached
+// entries serving and one temporary stone, its line's question goes to the small
+// open-four bit table). The cached entries serve in play; table reads alone give the
+// reference the consistency check compares with. Either way the plain classes come from
+// the cached entries.
 enum RefinementReads : unsigned {
     CACHED_ENTRIES_SERVE = 0,
     TABLE_READS_ONLY = 1,

@@ -40,17 +40,17 @@ bool holdsTemporaryStone(const TemporaryStone* stones, const BoardLine* line, un
 
 // A cell's four table entries as the present line words give them.
 //
-// With `fromCache`, an entry whose line holds no temporary stone is the cell's cached
-// one: for an empty cell it differs from the table's only where one gives PATTERN_NONE
-// and the other PATTERN_TWO (the Board's consistency check holds it to that), and no
-// test here tells those two apart. That spares most table reads, which mostly miss the
-// processor's caches.
-template <bool fromCache>
+// With CACHED_ENTRIES_SERVE, an entry whose line holds no temporary stone is the cell's
+// cached one: for an empty cell it differs from the table's only where one gives
+// PATTERN_NONE and the other PATTERN_TWO (the Board's consistency check holds it to
+// that), and no test here tells those two apart. That spares most table reads, which
+// mostly miss the processor's caches.
+template <RefinementReads reads>
 void readEntries(const Board& board, CellIndex cell, const TemporaryStone* stones,
                  PatternEntry (&entries)[DIRECTION_COUNT]) {
     const CellLines& lines = board.cellLines[cell];
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
-        entries[d] = fromCache && !holdsTemporaryStone(stones, lines.line[d], d)
+        entries[d] = reads == CACHED_ENTRIES_SERVE && !holdsTemporaryStone(stones, lines.line[d], d)
                          ? board.patternCache[cell][d]
                          : patternEntryAt(lines.line[d]->windowAt(lines.position[d]));
     }
@@ -80,18 +80,18 @@ bool makesOpenFour(std::uint32_t window) {
 
 // With `twoOrMore`, only whether the count reaches two matters: the count stops as soon
 // as the threes left cannot make up the difference.
-template <CellState stone, bool twoOrMore, bool fromCache>
+template <CellState stone, bool twoOrMore, RefinementReads reads>
 int countRealThreesAt(Board& board, CellIndex cell, unsigned threeDirections, const TemporaryStone* stones);
 
 // `stones` is none or has its latest stone on the cell's line along `direction`, at
 // `linePosition` minus the cell's offset from it.
-template <CellState stone, bool fromCache>
+template <CellState stone, RefinementReads reads>
 bool isLegalOpenFourPointAt(Board& board, CellIndex cell, Direction direction, const TemporaryStone* stones,
                             std::uint64_t linePosition) {
     constexpr PatternSide side = patternSideOf(stone);
     if (board.cellAt[cell] != EMPTY_CELL) return false;
 
-    if (fromCache && stones != nullptr && stones->below == nullptr) {
+    if (reads == CACHED_ENTRIES_SERVE && stones != nullptr && stones->below == nullptr) {
         // The one temporary stone stands on this line only: the other three lines meet
         // it nowhere, so their cached entries serve, and they are tested first. Of the
         // stone's line only a straight four counts (it is no five, no overline and no
@@ -106,11 +106,11 @@ bool isLegalOpenFourPointAt(Board& board, CellIndex cell, Direction direction, c
         }
         if (!makesOpenFour<stone>(stones->lines->line[direction]->windowAt(linePosition))) return false;
         if (__builtin_popcount(threeDirections) < 2) return true;
-        return countRealThreesAt<stone, true, fromCache>(board, cell, threeDirections, stones) < 2;
+        return countRealThreesAt<stone, true, reads>(board, cell, threeDirections, stones) < 2;
     }
 
     PatternEntry entries[DIRECTION_COUNT];
-    readEntries<fromCache>(board, cell, stones, entries);
+    readEntries<reads>(board, cell, stones, entries);
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
         if (patternCode(entries[d], side) == PATTERN_FIVE) return false;
     }
@@ -126,12 +126,12 @@ bool isLegalOpenFourPointAt(Board& board, CellIndex cell, Direction direction, c
     // Fewer than two open threes can never make two real ones: no temporary stone needed.
     const unsigned threeDirections = openThreeDirections<stone>(entries);
     if (__builtin_popcount(threeDirections) < 2) return true;
-    return countRealThreesAt<stone, true, fromCache>(board, cell, threeDirections, stones) < 2;
+    return countRealThreesAt<stone, true, reads>(board, cell, threeDirections, stones) < 2;
 }
 
 // Whether the open three along `direction` through the cell, which holds the latest
 // temporary stone, can become a straight four at a legal point.
-template <CellState stone, bool fromCache>
+template <CellState stone, RefinementReads reads>
 bool isRealThree(Board& board, CellIndex cell, Direction direction, std::uint32_t window,
                  const TemporaryStone* stones) {
     const unsigned shape = threeShapeOf(sevenCellsOf(window), patternSideOf(stone));
@@ -143,7 +143,7 @@ bool isRealThree(Board& board, CellIndex cell, Direction direction, std::uint32_
         if (((window >> (2 * windowCell)) & 3) != EMPTY_CELL) continue;
         const CellIndex point = cell + offset * DIRECTION_STEP[direction];
         const std::uint64_t linePosition = stones->lines->position[direction] + offset;
-        if (isLegalOpenFourPointAt<stone, fromCache>(board, point, direction, stones, linePosition)) return true;
+        if (isLegalOpenFourPointAt<stone, reads>(board, point, direction, stones, linePosition)) return true;
     }
     return false;
 }
@@ -151,7 +151,7 @@ bool isRealThree(Board& board, CellIndex cell, Direction direction, std::uint32_
 // The threes' windows are read before the temporary stone goes down, and the stone stays
 // for all of the cell's threes: every test of one three leaves the lines as it found
 // them, so each three sees what it would see on its own.
-template <CellState stone, bool twoOrMore, bool fromCache>
+template <CellState stone, bool twoOrMore, RefinementReads reads>
 int countRealThreesAt(Board& board, CellIndex cell, unsigned threeDirections, const TemporaryStone* stones) {
     if (threeDirections == 0) return 0;
 
@@ -168,7 +168,7 @@ int countRealThreesAt(Board& board, CellIndex cell, unsigned threeDirections, co
     int count = 0;
     for (; threeDirections != 0; threeDirections &= threeDirections - 1) {
         const auto d = static_cast<Direction>(__builtin_ctz(threeDirections));
-        if (isRealThree<stone, fromCache>(board, cell, d, windows[d], &placed)) {
+        if (isRealThree<stone, reads>(board, cell, d, windows[d], &placed)) {
             if (++count == 2) break;
         } else if (twoOrMore && count + __builtin_popcount(threeDirections & (threeDirections - 1)) < 2) {
             break;
@@ -180,20 +180,20 @@ int countRealThreesAt(Board& board, CellIndex cell, unsigned threeDirections, co
     return count;
 }
 
-template <CellState stone, bool twoOrMore, bool fromCache>
+template <CellState stone, bool twoOrMore, RefinementReads reads>
 int countRealThreesOf(Board& board, CellIndex cell) {
     PatternEntry entries[DIRECTION_COUNT];
-    readEntries<fromCache>(board, cell, nullptr, entries);
-    return countRealThreesAt<stone, twoOrMore, fromCache>(board, cell, openThreeDirections<stone>(entries), nullptr);
+    readEntries<reads>(board, cell, nullptr, entries);
+    return countRealThreesAt<stone, twoOrMore, reads>(board, cell, openThreeDirections<stone>(entries), nullptr);
 }
 
 // Black's class at the cell from its plain class (read from the cached entries),
 // refined by its real threes.
-template <CellState black, bool fromCache>
+template <CellState black, RefinementReads reads>
 std::uint32_t refineBlackClass(Board& board, CellIndex cell, std::uint32_t blackClass) {
     constexpr PatternSide blackSideOfEntry = patternSideOf(black);
     if (blackClass == CLASS_FOUR_THREE) {
-        return ForbiddenClassMapTable[FORBIDDEN_MAP_FOUR_THREE][countRealThreesOf<black, false, fromCache>(board, cell)];
+        return ForbiddenClassMapTable[FORBIDDEN_MAP_FOUR_THREE][countRealThreesOf<black, false, reads>(board, cell)];
     } else if (blackClass == CLASS_OPEN_FOUR) {
         int fours = 0;
         int threes = 0;
@@ -205,9 +205,9 @@ std::uint32_t refineBlackClass(Board& board, CellIndex cell, std::uint32_t black
         // threes count.
         if (fours >= 2) return CLASS_FORBIDDEN;  // fours on two lines
         if (threes >= 2)
-            return ForbiddenClassMapTable[FORBIDDEN_MAP_OPEN_FOUR][countRealThreesOf<black, true, fromCache>(board, cell)];
+            return ForbiddenClassMapTable[FORBIDDEN_MAP_OPEN_FOUR][countRealThreesOf<black, true, reads>(board, cell)];
     } else if (blackClass == CLASS_DOUBLE_THREE) {
-        return ForbiddenClassMapTable[FORBIDDEN_MAP_DOUBLE_THREE][countRealThreesOf<black, false, fromCache>(board, cell)];
+        return ForbiddenClassMapTable[FORBIDDEN_MAP_DOUBLE_THREE][countRealThreesOf<black, false, reads>(board, cell)];
     }
     return blackClass;
 }
@@ -216,24 +216,24 @@ std::uint32_t refineBlackClass(Board& board, CellIndex cell, std::uint32_t black
 
 template <CellState stone>
 bool Board::isLegalOpenFourPoint(CellIndex cell, Direction direction) {
-    return isLegalOpenFourPointAt<stone, false>(*this, cell, direction, nullptr, 0);
+    return isLegalOpenFourPointAt<stone, TABLE_READS_ONLY>(*this, cell, direction, nullptr, 0);
 }
 
 template <CellState stone>
 int Board::countRealThrees(CellIndex cell) {
-    return countRealThreesOf<stone, false, false>(*this, cell);
+    return countRealThreesOf<stone, false, TABLE_READS_ONLY>(*this, cell);
 }
 
 // Out of line: the placement inlines its cheap cases and calls this for the rest.
 template <CellState black>
 [[gnu::noinline]] std::uint32_t Board::refinedBlackClass(CellIndex cell, std::uint32_t plainBlackClass) {
-    return refineBlackClass<black, true>(*this, cell, plainBlackClass);
+    return refineBlackClass<black, CACHED_ENTRIES_SERVE>(*this, cell, plainBlackClass);
 }
 
 template <CellState black, RefinementReads reads>
 std::uint16_t Board::refinedCellClasses(CellIndex cell) {
     return classPairOf<black>(
-        refineBlackClass<black, reads == CACHED_ENTRIES_SERVE>(*this, cell, plainCellClass(cell, patternSideOf(black))),
+        refineBlackClass<black, reads>(*this, cell, plainCellClass(cell, patternSideOf(black))),
         plainCellClass(cell, patternSideOf(otherStone(black))));
 }
 
