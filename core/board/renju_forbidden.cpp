@@ -83,48 +83,49 @@ bool makesOpenFour(std::uint32_t window) {
 template <CellState stone, bool twoOrMore, RefinementReads reads>
 int countRealThreesAt(Board& board, CellIndex cell, unsigned threeDirections, const TemporaryStone* stones);
 
+// A straight-four point's lines other than the stone's (`direction`) may make no five,
+// no overline and no four. Their open-three directions, or DISQUALIFIED.
+constexpr unsigned DISQUALIFIED = ~0u;
+template <CellState stone>
+unsigned otherLinesThreeDirections(const PatternEntry (&entries)[DIRECTION_COUNT], Direction direction) {
+    constexpr PatternSide side = patternSideOf(stone);
+    unsigned threeDirections = 0;
+    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
+        if (d == direction) continue;
+        const PatternCode code = patternCode(entries[d], side);
+        if (code == PATTERN_FIVE || code == PATTERN_OVERLINE || isFourKind(keyField(entries[d], side)))
+            return DISQUALIFIED;
+        threeDirections |= unsigned {isOpenThreeCode(code)} << d;
+    }
+    return threeDirections;
+}
+
 // `stones` is none or has its latest stone on the cell's line along `direction`, at
-// `linePosition` minus the cell's offset from it.
+// `linePosition` minus the cell's offset from it. The stone's line must make a straight
+// four there, which is no five, no overline and no open three.
 template <CellState stone, RefinementReads reads>
 bool isLegalOpenFourPointAt(Board& board, CellIndex cell, Direction direction, const TemporaryStone* stones,
                             std::uint64_t linePosition) {
-    constexpr PatternSide side = patternSideOf(stone);
     if (board.cellAt[cell] != EMPTY_CELL) return false;
 
+    unsigned threeDirections;
     if (reads == CACHED_ENTRIES_SERVE && stones != nullptr && stones->below == nullptr) {
         // The one temporary stone stands on this line only: the other three lines meet
-        // it nowhere, so their cached entries serve, and they are tested first. Of the
-        // stone's line only a straight four counts (it is no five, no overline and no
-        // open three), which the bit table tells without reading its entry.
-        unsigned threeDirections = 0;
-        for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
-            if (d == direction) continue;
-            const PatternEntry entry = board.patternCache[cell][d];
-            const PatternCode code = patternCode(entry, side);
-            if (code == PATTERN_FIVE || code == PATTERN_OVERLINE || isFourKind(keyField(entry, side))) return false;
-            threeDirections |= unsigned {isOpenThreeCode(code)} << d;
-        }
-        if (!makesOpenFour<stone>(stones->lines->line[direction]->windowAt(linePosition))) return false;
-        if (__builtin_popcount(threeDirections) < 2) return true;
-        return countRealThreesAt<stone, true, reads>(board, cell, threeDirections, stones) < 2;
-    }
-
-    PatternEntry entries[DIRECTION_COUNT];
-    readEntries<reads>(board, cell, stones, entries);
-    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
-        if (patternCode(entries[d], side) == PATTERN_FIVE) return false;
-    }
-    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
-        if (patternCode(entries[d], side) == PATTERN_OVERLINE) return false;
-    }
-    // The stone's line must make a straight four, and no other line may make a four.
-    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
-        const bool disqualifies = d == direction ? patternCode(entries[d], side) != PATTERN_OPEN_FOUR
-                                                 : isFourKind(keyField(entries[d], side));
-        if (disqualifies) return false;
+        // it nowhere, so their cached entries serve, and they are tested first. The
+        // stone's line is asked of the bit table, without reading its entry.
+        threeDirections = otherLinesThreeDirections<stone>(board.patternCache[cell], direction);
+        if (threeDirections == DISQUALIFIED
+            || !makesOpenFour<stone>(stones->lines->line[direction]->windowAt(linePosition)))
+            return false;
+    } else {
+        PatternEntry entries[DIRECTION_COUNT];
+        readEntries<reads>(board, cell, stones, entries);
+        threeDirections = otherLinesThreeDirections<stone>(entries, direction);
+        if (threeDirections == DISQUALIFIED
+            || patternCode(entries[direction], patternSideOf(stone)) != PATTERN_OPEN_FOUR)
+            return false;
     }
     // Fewer than two open threes can never make two real ones: no temporary stone needed.
-    const unsigned threeDirections = openThreeDirections<stone>(entries);
     if (__builtin_popcount(threeDirections) < 2) return true;
     return countRealThreesAt<stone, true, reads>(board, cell, threeDirections, stones) < 2;
 }
