@@ -129,6 +129,18 @@ std::uint16_t plainClassPairOf(const PatternEntry* entries) {
     const auto own = static_cast<std::uint32_t>(_pext_u64(codes, 0x000F000F000F000F));
     const auto opponent = static_cast<std::uint32_t>(_pext_u64(codes, 0x0F000F000F000F00));
     return static_cast<std::uint16_t>(cellClassOf(opponent) << 8 | cellClassOf(own));
+#elif defined(__SSSE3__)
+    // The eight code bytes side by side (own codes of Directions 0-3, then the
+    // opponent's), each pair of nibbles joined by a multiply-add and the sums packed
+    // back to bytes: the own index in the low 16 bits, the opponent's above.
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries + 2));
+    const __m128i codes = _mm_or_si128(
+        _mm_shuffle_epi8(first, _mm_setr_epi8(0, 8, -1, -1, 1, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+        _mm_shuffle_epi8(second, _mm_setr_epi8(-1, -1, 0, 8, -1, -1, 1, 9, -1, -1, -1, -1, -1, -1, -1, -1)));
+    const __m128i joined = _mm_maddubs_epi16(codes, _mm_set1_epi16(16 << 8 | 1));
+    const auto indexes = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(joined, joined)));
+    return static_cast<std::uint16_t>(cellClassOf(indexes >> 16) << 8 | cellClassOf(indexes & 0xFFFF));
 #else
     const auto classOf = [entries](PatternSide side) {
         return cellClassOf(combinationIndex(patternCode(entries[DIR_X], side), patternCode(entries[DIR_Y], side),
