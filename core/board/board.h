@@ -197,22 +197,22 @@ struct alignas(64) BoardLine {
         return static_cast<std::uint32_t>(lineWord >> (2 * position)) & WINDOW_INDEX_MASK;
     }
 
-    // threatSides gains bit 0 (the engine) or 1 (the opponent) when a masked cell's new
-    // code is a threat of that side.
+    // A threat entry it appends takes its cell's class from cellClasses as stored so far.
     std::uint32_t* addOwnStone(std::uint64_t position, ThreatList& ownThreats, ThreatList& opponentThreats,
-                               std::uint16_t& savedMask, std::uint32_t* changedCursor, std::uint32_t& threatSides) {
-        return addStone<OWN_STONE>(position, ownThreats, opponentThreats, savedMask, changedCursor, threatSides);
+                               std::uint16_t& savedMask, std::uint32_t* changedCursor,
+                               const std::uint16_t* cellClasses) {
+        return addStone<OWN_STONE>(position, ownThreats, opponentThreats, savedMask, changedCursor, cellClasses);
     }
     std::uint32_t* addOpponentStone(std::uint64_t position, ThreatList& ownThreats, ThreatList& opponentThreats,
                                     std::uint16_t& savedMask, std::uint32_t* changedCursor,
-                                    std::uint32_t& threatSides) {
+                                    const std::uint16_t* cellClasses) {
         return addStone<OPPONENT_STONE>(position, ownThreats, opponentThreats, savedMask, changedCursor,
-                                        threatSides);
+                                        cellClasses);
     }
 
     template <CellState stone>
     std::uint32_t* addStone(std::uint64_t position, ThreatList& ownThreats, ThreatList& opponentThreats,
-                            std::uint16_t& savedMask, std::uint32_t* changedCursor, std::uint32_t& threatSides);
+                            std::uint16_t& savedMask, std::uint32_t* changedCursor, const std::uint16_t* cellClasses);
 };
 
 struct CellLines {

@@ -74,48 +74,45 @@ void removeThreat(ThreatList& list, std::uint32_t descriptor) {
     }
 }
 
-void appendThreat(ThreatList& list, std::uint32_t descriptor, std::uint16_t keyField) {
+// The class bits of an entry of `side`'s list on `cell`: the cell's stored class.
+std::uint32_t threatClassBits(const std::uint16_t* cellClasses, CellIndex cell, PatternSide side) {
+    return std::uint32_t{(cellClasses[cell] >> (8 * side)) & 0xFFu} << THREAT_CLASS_SHIFT;
+}
+
+void appendThreat(ThreatList& list, std::uint32_t descriptor, std::uint16_t keyField, std::uint32_t classBits) {
     // Each entry names a distinct (empty cell, Direction) pair, and the capacity counts
     // four per cell of the largest board.
     assert(list.count < THREAT_LIST_CAPACITY);
-    list.entries[list.count++] = descriptor | std::uint32_t{keyField & KEY_FIELD_THREAT_BITS} << THREAT_KEY_SHIFT;
+    list.entries[list.count++] =
+        descriptor | std::uint32_t{keyField & KEY_FIELD_THREAT_BITS} << THREAT_KEY_SHIFT | classBits;
 }
 
-// A cell's entry for one side changes from `before` to `after`: keep its threat entry in step.
+// A cell's entry for one side changes from `before` to `after`: keep its threat entry in
+// step. A new entry takes the class its cell has stored so far; should the placement
+// change that class, setThreatClass writes the new one.
 void updateThreat(ThreatList& list, std::uint32_t descriptor, PatternEntry before, PatternEntry after,
-                  PatternSide side) {
+                  PatternSide side, const std::uint16_t* cellClasses) {
     if (isThreatCode(patternCode(before, side))) removeThreat(list, descriptor);
-    if (isThreatCode(patternCode(after, side))) appendThreat(list, descriptor, keyField(after, side));
+    if (isThreatCode(patternCode(after, side)))
+        appendThreat(list, descriptor, keyField(after, side),
+                     threatClassBits(cellClasses, descriptor & MOVE_CELL_MASK, side));
 }
 
-// Writes each entry's class bits from its cell's present class (byte 0 of the pair for
-// the own list, byte 1 for the opponent's).
-void refreshThreatClasses(ThreatList& list, const std::uint16_t* cellClasses, unsigned classByte) {
-#if defined(__AVX512F__)
-    // Sixteen entries a step; the lanes past the count neither read nor write. A gather
-    // of 32 bits at cellClasses + cell takes the pair in its low half; threat cells are
-    // board cells, so the pair after it is still inside the array.
-    const __m512i cellMask = _mm512_set1_epi32(MOVE_CELL_MASK);
-    const __m512i classMask = _mm512_set1_epi32(0xFF);
-    const __m512i keptBits = _mm512_set1_epi32(static_cast<int>(~THREAT_CLASS_MASK));
-    const __m128i byteShift = _mm_cvtsi32_si128(static_cast<int>(8 * classByte));
-    for (std::uint64_t block = 0; block < list.count; block += 16) {
-        const std::uint64_t left = list.count - block;
-        const __mmask16 lanes = left >= 16 ? __mmask16 {0xFFFF} : static_cast<__mmask16>((1u << left) - 1);
-        const __m512i entries = _mm512_maskz_loadu_epi32(lanes, list.entries + block);
-        const __m512i cells = _mm512_and_si512(entries, cellMask);
-        const __m512i pairs = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, cells, cellClasses, 2);
-        const __m512i classes = _mm512_and_si512(_mm512_maskz_srl_epi32(lanes, pairs, byteShift), classMask);
-        const __m512i updated =
-            _mm512_or_si512(_mm512_and_si512(entries, keptBits), _mm512_maskz_slli_epi32(lanes, classes, THREAT_CLASS_SHIFT));
-        _mm512_mask_storeu_epi32(list.entries + block, lanes, updated);
+// Eight entries side by side: one AVX2 register, two SSE ones.
+using ThreatEntryLanes = std::int32_t __attribute__((vector_size(8 * sizeof(ThreatEntry))));
+
+// Writes the class bits of the list's entries on `cell` (one per Direction at most). The
+// entries are rewritten eight at a time, matching lanes blended in, without a branch per
+// entry; slots past the count may change too, but they are never read as entries.
+void setThreatClass(ThreatList& list, CellIndex cell, std::uint32_t cellClass) {
+    const auto classBits = static_cast<std::int32_t>(cellClass << THREAT_CLASS_SHIFT);
+    for (std::uint64_t block = 0; block < list.count; block += 8) {
+        ThreatEntryLanes entries;
+        std::memcpy(&entries, list.entries + block, sizeof entries);
+        const ThreatEntryLanes onCell = (entries & std::int32_t {MOVE_CELL_MASK}) == static_cast<std::int32_t>(cell);
+        entries = (entries & ~(onCell & std::int32_t {THREAT_CLASS_MASK})) | (onCell & classBits);
+        std::memcpy(list.entries + block, &entries, sizeof entries);
     }
-#else
-    for (std::uint64_t i = 0; i < list.count; ++i) {
-        const std::uint32_t cellClass = (cellClasses[threatCell(list.entries[i])] >> (8 * classByte)) & 0xFF;
-        list.entries[i] = (list.entries[i] & ~THREAT_CLASS_MASK) | cellClass << THREAT_CLASS_SHIFT;
-    }
-#endif
 }
 
 // Both sides' plain CombinationTable classes of a cell from its four cached entries, own
@@ -204,7 +201,8 @@ void prefetchRetraction(const CellLines& lines, const std::uint16_t* savedMasks)
 template <CellState stone>
 [[gnu::always_inline]] inline std::uint32_t* BoardLine::addStone(std::uint64_t position, ThreatList& ownThreats,
                                                                   ThreatList& opponentThreats, std::uint16_t& savedMask,
-                                                                  std::uint32_t* changedCursor, std::uint32_t& threatSides) {
+                                                                  std::uint32_t* changedCursor,
+                                                                  const std::uint16_t* cellClasses) {
     word |= LineBitTable[position].of(stone);
     const std::uint32_t window = windowAt(position);
 
@@ -226,19 +224,17 @@ template <CellState stone>
         *changedCursor++ = record.ownDescriptor & MOVE_CELL_MASK;
         const PatternEntry old = *record.entry;
         const PatternEntry fresh = patternEntryAt(windowAt(named));
-        updateThreat(ownThreats, record.ownDescriptor, old, fresh, SIDE_OWN);
-        updateThreat(opponentThreats, record.opponentDescriptor, old, fresh, SIDE_OPPONENT);
-        threatSides |= std::uint32_t{isThreatCode(patternCode(fresh, SIDE_OWN))} |
-                       std::uint32_t{isThreatCode(patternCode(fresh, SIDE_OPPONENT))} << 1;
+        updateThreat(ownThreats, record.ownDescriptor, old, fresh, SIDE_OWN, cellClasses);
+        updateThreat(opponentThreats, record.opponentDescriptor, old, fresh, SIDE_OPPONENT, cellClasses);
         *record.entry = fresh;
     }
     return changedCursor;
 }
 
 template std::uint32_t* BoardLine::addStone<OWN_STONE>(std::uint64_t, ThreatList&, ThreatList&, std::uint16_t&,
-                                                       std::uint32_t*, std::uint32_t&);
+                                                       std::uint32_t*, const std::uint16_t*);
 template std::uint32_t* BoardLine::addStone<OPPONENT_STONE>(std::uint64_t, ThreatList&, ThreatList&, std::uint16_t&,
-                                                            std::uint32_t*, std::uint32_t&);
+                                                            std::uint32_t*, const std::uint16_t*);
 
 template <CellState black>
 [[gnu::always_inline]] inline std::uint16_t Board::cellClassPair(CellIndex cell) {
@@ -280,17 +276,13 @@ void Board::applyStone(MoveCode move) {
     emptyRows[x] &= ~(1u << y);
 
     std::uint32_t* cursor = ply.changedCells;
-    // A threat entry's class bits can only be stale on a listed cell: an entry this
-    // placement appended (a masked cell whose new code is a threat) or a cell whose class
-    // changed. A side with neither keeps its list as copied, class bits and all.
-    std::uint32_t staleSides = 0;  // bit 0 the engine's list, bit 1 the opponent's
     const CellLines& lines = cellLines[cell];
     prefetchPlacement<stone>(lines);
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d)
         ply.emptyEntries[d] = patternEntryAt(lines.line[d]->windowAt(lines.position[d]));
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
         cursor = lines.line[d]->addStone<stone>(lines.position[d], ply.ownThreats, ply.opponentThreats,
-                                                ply.savedMasks[d], cursor, staleSides);
+                                                ply.savedMasks[d], cursor, cellClasses);
     }
     *cursor++ = cell;
     if constexpr (BUILD_RULE != RULE_FREESTYLE) {
@@ -350,16 +342,17 @@ void Board::applyStone(MoveCode move) {
         ply.savedClasses[i] = before;
         cellClasses[changed] = after;
         // Most listed cells keep their classes; counting them out and back in would chain
-        // each cell's counter update on the one before through memory.
+        // each cell's counter update on the one before through memory. A threat entry
+        // holds its cell's class, and only a listed cell's class changes.
         if (((before ^ after) & 0xFF) != 0) {
             --ply.ownClassCount[before & 0xFF];
             ++ply.ownClassCount[after & 0xFF];
-            staleSides |= 1;
+            setThreatClass(ply.ownThreats, changed, after & 0xFF);
         }
         if ((before ^ after) >> 8 != 0) {
             --ply.opponentClassCount[before >> 8];
             ++ply.opponentClassCount[after >> 8];
-            staleSides |= 2;
+            setThreatClass(ply.opponentThreats, changed, after >> 8);
         }
     }
     ply.changedCount = changedCount;
@@ -372,9 +365,7 @@ void Board::applyStone(MoveCode move) {
     const std::int32_t gain = cellWeight[cell] + 7 * scoreBytes;
     ply.positionalScore += stone == OWN_STONE ? gain : -gain;
 
-    if ((staleSides & 1) != 0) refreshThreatClasses(ply.ownThreats, cellClasses, 0);
     ply.ownHasFour = hasFour(ply.ownClassCount);
-    if ((staleSides & 2) != 0) refreshThreatClasses(ply.opponentThreats, cellClasses, 1);
     ply.opponentHasFour = hasFour(ply.opponentClassCount);
 
     addCandidateStencil(ply.candidateRows, x, y);
@@ -447,15 +438,15 @@ void Board::rebuildClassesAndThreatsFor() {
                 const PatternEntry entry = patternCache[cell][d];
                 const std::uint32_t descriptor = cell | d << 12;
                 if (isThreatCode(patternCode(entry, SIDE_OWN)))
-                    appendThreat(ply.ownThreats, descriptor | OWN_STONE_BITS, keyField(entry, SIDE_OWN));
+                    appendThreat(ply.ownThreats, descriptor | OWN_STONE_BITS, keyField(entry, SIDE_OWN),
+                                 threatClassBits(cellClasses, cell, SIDE_OWN));
                 if (isThreatCode(patternCode(entry, SIDE_OPPONENT)))
-                    appendThreat(ply.opponentThreats, descriptor | OPPONENT_STONE_BITS, keyField(entry, SIDE_OPPONENT));
+                    appendThreat(ply.opponentThreats, descriptor | OPPONENT_STONE_BITS, keyField(entry, SIDE_OPPONENT),
+                                 threatClassBits(cellClasses, cell, SIDE_OPPONENT));
             }
         }
     }
-    refreshThreatClasses(ply.ownThreats, cellClasses, 0);
     ply.ownHasFour = hasFour(ply.ownClassCount);
-    refreshThreatClasses(ply.opponentThreats, cellClasses, 1);
     ply.opponentHasFour = hasFour(ply.opponentClassCount);
 }
 
