@@ -197,19 +197,8 @@ struct alignas(64) BoardLine {
         return static_cast<std::uint32_t>(lineWord >> (2 * position)) & WINDOW_INDEX_MASK;
     }
 
-    // A threat entry it appends takes its cell's class from cellClasses as stored so far.
-    std::uint32_t* addOwnStone(std::uint64_t position, ThreatList& ownThreats, ThreatList& opponentThreats,
-                               std::uint16_t& savedMask, std::uint32_t* changedCursor,
-                               const std::uint16_t* cellClasses) {
-        return addStone<OWN_STONE>(position, ownThreats, opponentThreats, savedMask, changedCursor, cellClasses);
-    }
-    std::uint32_t* addOpponentStone(std::uint64_t position, ThreatList& ownThreats, ThreatList& opponentThreats,
-                                    std::uint16_t& savedMask, std::uint32_t* changedCursor,
-                                    const std::uint16_t* cellClasses) {
-        return addStone<OPPONENT_STONE>(position, ownThreats, opponentThreats, savedMask, changedCursor,
-                                        cellClasses);
-    }
-
+    // Places a stone at `position`, keeping both threat lists in step; an entry it appends
+    // takes its cell's class from cellClasses as stored so far.
     template <CellState stone>
     std::uint32_t* addStone(std::uint64_t position, ThreatList& ownThreats, ThreatList& opponentThreats,
                             std::uint16_t& savedMask, std::uint32_t* changedCursor, const std::uint16_t* cellClasses);
