@@ -64,7 +64,10 @@ std::uint32_t blockMatches(const ThreatEntry* block, std::uint32_t descriptor) {
 
 // Compares a block of 16 entries at once; the capacity is a multiple of 16, so a block
 // never reads past the array, and a match beyond the count is a stale entry.
-void removeThreat(ThreatList& list, std::uint32_t descriptor) {
+// This and updateThreat are inlined by order: left to the compiler, the calls went out of
+// line with unrelated edits, and a call per entry cost the Renju benchmark 2 % more
+// instructions.
+[[gnu::always_inline]] inline void removeThreat(ThreatList& list, std::uint32_t descriptor) {
     for (std::uint64_t block = 0; block < list.count; block += 16) {
         const std::uint32_t matches = blockMatches(list.entries + block, descriptor);
         if (matches == 0) continue;
@@ -90,8 +93,9 @@ void appendThreat(ThreatList& list, std::uint32_t descriptor, std::uint16_t keyF
 // A cell's entry for one side changes from `before` to `after`: keep its threat entry in
 // step. A new entry takes the class its cell has stored so far; should the placement
 // change that class, setThreatClass writes the new one.
-void updateThreat(ThreatList& list, std::uint32_t descriptor, PatternEntry before, PatternEntry after,
-                  PatternSide side, const std::uint16_t* cellClasses) {
+[[gnu::always_inline]] inline void updateThreat(ThreatList& list, std::uint32_t descriptor, PatternEntry before,
+                                                PatternEntry after, PatternSide side,
+                                                const std::uint16_t* cellClasses) {
     if (isThreatCode(patternCode(before, side))) removeThreat(list, descriptor);
     if (isThreatCode(patternCode(after, side)))
         appendThreat(list, descriptor, keyField(after, side),

@@ -52,7 +52,24 @@ static_assert(offsetof(PlyState, candidateRows) == 0);
 static_assert(offsetof(PlyState, savedMasks) + sizeof(PlyState::savedMasks) + alignof(std::uint64_t) >
               offsetof(PlyState, key));
 
-void PlyState::copyHeadFrom(const PlyState& below) { std::memcpy(this, &below, offsetof(PlyState, key)); }
+// In 32-byte blocks and one last word, written out here: as one copy of the whole head
+// the compiler calls the library, a call on every push.
+void PlyState::copyHeadFrom(const PlyState& below) {
+    using HeadBlock = std::uint64_t __attribute__((vector_size(32)));
+    constexpr std::size_t HEAD_BYTES = offsetof(PlyState, key);
+    constexpr std::size_t BLOCK_BYTES = HEAD_BYTES / sizeof(HeadBlock) * sizeof(HeadBlock);
+    static_assert(HEAD_BYTES - BLOCK_BYTES <= sizeof(std::uint64_t));
+    auto* const to = reinterpret_cast<unsigned char*>(this);
+    const auto* const from = reinterpret_cast<const unsigned char*>(&below);
+    for (std::size_t offset = 0; offset < BLOCK_BYTES; offset += sizeof(HeadBlock)) {
+        HeadBlock block;
+        std::memcpy(&block, from + offset, sizeof block);
+        std::memcpy(to + offset, &block, sizeof block);
+    }
+    std::uint64_t last = 0;
+    std::memcpy(&last, from + BLOCK_BYTES, HEAD_BYTES - BLOCK_BYTES);
+    std::memcpy(to + BLOCK_BYTES, &last, HEAD_BYTES - BLOCK_BYTES);
+}
 
 namespace {
 

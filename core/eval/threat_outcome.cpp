@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <bit>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/board/board_sides.h"
 #include "core/board/key_points.h"
 
@@ -185,10 +189,18 @@ std::int32_t threatOutcomeOf(Board& board) {
 template <CellState side>
 std::uint32_t strongClassMask(const Board& board) {
     const std::int16_t* counts = classCountsOf<side>(board);
+    static_assert(CLASS_FIVE_MADE == CLASS_FOUR_THREE + 3);
+#if defined(__SSE2__)
+    // The four counters side by side, compared at once: asked twice per node.
+    const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(counts + CLASS_FOUR_THREE));
+    const __m128i held = _mm_cmpgt_epi16(four, _mm_setzero_si128());
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(held, held))) & 0xF;
+#else
     std::uint32_t mask = 0;
     for (unsigned k = CLASS_FOUR_THREE; k <= CLASS_FIVE_MADE; ++k)
         mask |= std::uint32_t{counts[k] > 0} << (k - CLASS_FOUR_THREE);
     return mask;
+#endif
 }
 
 template <CellState mover, CellState black>

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "core/board/board_sides.h"
 #include "core/hash/hash_table.h"
@@ -214,7 +215,13 @@ MoveCode MoveSelector::takeIfFresh(MoveCode move) {
 
 // The first generating stage: the hash move already handed out counts as returned.
 void MoveSelector::startList() {
-    std::memset(returnedCells_, 0, sizeof returnedCells_);
+    // Four 32-byte stores: the compiler's own clearing of these 128 bytes is a string
+    // instruction, slow to start, and nearly every node comes here.
+    using MarkBlock = std::uint32_t __attribute__((vector_size(32)));
+    static_assert(sizeof returnedCells_ % sizeof(MarkBlock) == 0);
+    const MarkBlock none = {};
+    for (std::size_t i = 0; i < std::size(returnedCells_); i += sizeof none / sizeof(std::uint32_t))
+        std::memcpy(returnedCells_ + i, &none, sizeof none);
     if (hashMove_ != 0) markReturned(hashMove_);
     current_ = moves_;
     end_ = moves_;
