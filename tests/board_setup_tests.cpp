@@ -100,6 +100,8 @@ TEST_F(BoardSetup, ResizeGivesWhatANewBoardOfThatSizeIs) {
         EXPECT_EQ(used->guiMode, 1u) << "the GUI mode is the front end's setting, not the board's";
         EXPECT_EQ(used->lastBestMove, 0u);
         EXPECT_TRUE(std::equal(std::begin(used->cellWeight), std::end(used->cellWeight), std::begin(fresh->cellWeight)));
+        EXPECT_TRUE(std::equal(std::begin(used->halfCellWeight), std::end(used->halfCellWeight),
+                               std::begin(fresh->halfCellWeight)));
         for (const auto& [usedLines, freshLines, count] :
              {std::tuple {used->xLines, fresh->xLines, LINE_CAPACITY}, std::tuple {used->yLines, fresh->yLines, LINE_CAPACITY},
               std::tuple {used->antiDiagonalLines, fresh->antiDiagonalLines, DIAGONAL_LINE_CAPACITY},
@@ -165,6 +167,8 @@ TEST_F(BoardSetup, CellWeightsAreSymmetricAndAverageAboutZero) {
             for (std::uint32_t y = 0; y < yBound; ++y) {
                 const std::int32_t weight = board->cellWeight[cellIndexOf(x, y)];
                 sum += weight;
+                // The ordering's half rounds toward zero, as the division it replaces did.
+                EXPECT_EQ(board->halfCellWeight[cellIndexOf(x, y)], weight / 2);
                 EXPECT_EQ(weight, board->cellWeight[cellIndexOf(xBound - 1 - x, y)]);
                 EXPECT_EQ(weight, board->cellWeight[cellIndexOf(x, yBound - 1 - y)]);
             }

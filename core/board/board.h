@@ -250,6 +250,9 @@ struct alignas(64) Board {
     std::uint32_t antiDiagonalCells[DIAGONAL_LINE_CAPACITY][32];  // own descriptor per line position
     std::uint32_t diagonalCells[DIAGONAL_LINE_CAPACITY][32];
     std::int32_t cellWeight[CELL_CAPACITY];  // positional weight; 0 outside the board
+    // cellWeight / 2 (rounded toward zero), the move ordering's share, kept so that
+    // scoring a move list divides nothing.
+    std::int32_t halfCellWeight[CELL_CAPACITY];
     // Renju: per CellIndex, the mark of the last placement that listed the cell. A mark
     // is never reused without wiping them all.
     std::uint32_t listMarks[BUILD_RULE == RULE_RENJU ? CLASS_ARRAY_SIZE : 1];

@@ -117,6 +117,7 @@ Board::Board(std::uint32_t xSize, std::uint32_t ySize)
       antiDiagonalCells{},
       diagonalCells{},
       cellWeight{},
+      halfCellWeight{},
       listMarks{},
       lastListMark(0) {
     clearOutsideBounds();
@@ -258,6 +259,7 @@ void Board::buildLines() {
 
 void Board::computeCellWeights() {
     std::fill(std::begin(cellWeight), std::end(cellWeight), 0);
+    std::fill(std::begin(halfCellWeight), std::end(halfCellWeight), 0);
 
     // count(c): the 6-cell spans from offset -4 or -1 along each Direction that lie on the board.
     const auto onBoard = [this](int x, int y) {
@@ -293,7 +295,11 @@ void Board::computeCellWeights() {
     }
     const std::int32_t mean = total / static_cast<std::int32_t>(cellCount());
     for (std::uint32_t x = 0; x < xBound; ++x) {
-        for (std::uint32_t y = 0; y < yBound; ++y) cellWeight[cellIndexOf(x, y)] -= mean;
+        for (std::uint32_t y = 0; y < yBound; ++y) {
+            const CellIndex cell = cellIndexOf(x, y);
+            cellWeight[cell] -= mean;
+            halfCellWeight[cell] = cellWeight[cell] / 2;
+        }
     }
 }
 

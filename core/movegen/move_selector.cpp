@@ -118,7 +118,7 @@ void MoveSelector::scoreMoves() {
     for (ScoredMove* entry = current_; entry != end_; ++entry) {
         const std::uint32_t index = historyIndex(entry->move);
         const std::int32_t score = searcher.moveHistory[index] + row1[index] + row2[index] + row4[index]
-                                   + row6[index] / 2 + board_.cellWeight[moveCell(entry->move)] / 2;
+                                   + row6[index] / 2 + board_.halfCellWeight[moveCell(entry->move)];
         entry->score = score * SELECTION_KEY_SCALE + rank--;
     }
 }
