@@ -191,7 +191,8 @@ std::uint32_t strongClassMask(const Board& board) {
     const std::int16_t* counts = classCountsOf<side>(board);
     static_assert(CLASS_FIVE_MADE == CLASS_FOUR_THREE + 3);
 #if defined(__SSE2__)
-    // The four counters side by side, compared at once: asked twice per node.
+    // The four counters side by side, compared at once: the must-defend test asks for
+    // both sides at nearly every node.
     const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(counts + CLASS_FOUR_THREE));
     const __m128i held = _mm_cmpgt_epi16(four, _mm_setzero_si128());
     return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(held, held))) & 0xF;

@@ -48,6 +48,7 @@ class MoveListWriter {
 public:
     MoveListWriter(ScoredMove* first, ScoredMove* last) : first_(first), next_(first), last_(last) {}
 
+    // Inlined by order: GCC kept it out of line in some collectors, a call per listed move.
     [[gnu::always_inline]] void append(std::uint32_t word) {
         if (next_ == last_ && !dropRepeatedCells()) return;
         (next_++)->move = word;
