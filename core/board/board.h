@@ -165,7 +165,7 @@ struct alignas(64) PlyState {
     std::uint16_t savedClasses[CHANGED_CELL_CAPACITY];
     std::uint64_t changedCount;
     // The table entry of each line's window at the placed cell while it was empty: what
-    // the take-back writes there, read while the placement waits for its other entries.
+    // the take-back writes there.
     PatternEntry emptyEntries[DIRECTION_COUNT];
     MoveCode pendingMove;  // pushed lazily and not applied yet; 0 when none
 

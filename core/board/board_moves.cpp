@@ -164,40 +164,6 @@ constexpr std::int16_t* classCountOf(PlyState& ply, CellState stone) {
     return stone == OWN_STONE ? ply.ownClassCount : ply.opponentClassCount;
 }
 
-// Asks for the table entries a stone of `stone` on the cell will read, in two waves: the
-// entries and refresh masks of its four windows, then the entries of the cells the masks
-// name. prefetchRetraction does the same for taking the stone off, with the masks saved.
-template <CellState stone>
-void prefetchPlacement(const CellLines& lines) {
-    std::uint64_t words[DIRECTION_COUNT];
-    std::uint32_t windows[DIRECTION_COUNT];
-    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
-        prefetchPatternEntry(BoardLine::windowOf(lines.line[d]->word, lines.position[d]));
-        words[d] = lines.line[d]->word | LineBitTable[lines.position[d]].of(stone);
-        windows[d] = BoardLine::windowOf(words[d], lines.position[d]);
-        prefetchRefreshMask(windows[d]);
-        prefetchPatternEntry(windows[d]);
-    }
-    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
-        for (std::uint32_t bits = refreshMaskAt(windows[d]); bits != 0; bits &= bits - 1) {
-            const std::uint64_t named =
-                lines.position[d] - WINDOW_HALF_LENGTH + static_cast<std::uint32_t>(__builtin_ctz(bits));
-            prefetchPatternEntry(BoardLine::windowOf(words[d], named));
-        }
-    }
-}
-
-void prefetchRetraction(const CellLines& lines, const std::uint16_t* savedMasks) {
-    for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
-        const std::uint64_t position = lines.position[d];
-        const std::uint64_t word = lines.line[d]->word & LineBitTable[position].clear;
-        for (std::uint32_t bits = savedMasks[d]; bits != 0; bits &= bits - 1) {
-            const std::uint64_t named = position - WINDOW_HALF_LENGTH + static_cast<std::uint32_t>(__builtin_ctz(bits));
-            prefetchPatternEntry(BoardLine::windowOf(word, named));
-        }
-    }
-}
-
 }  // namespace
 
 // Inlined in every build: with Renju's four forms of applyStone the compiler would
@@ -281,7 +247,6 @@ void Board::applyStone(MoveCode move) {
 
     std::uint32_t* cursor = ply.changedCells;
     const CellLines& lines = cellLines[cell];
-    prefetchPlacement<stone>(lines);
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d)
         ply.emptyEntries[d] = patternEntryAt(lines.line[d]->windowAt(lines.position[d]));
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
@@ -498,7 +463,6 @@ void Board::retractMove(MoveCode move) {
     emptyRows[cellX(cell)] |= 1u << cellY(cell);
 
     const CellLines& lines = cellLines[cell];
-    prefetchRetraction(lines, ply.savedMasks);
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
         BoardLine& line = *lines.line[d];
         const std::uint64_t position = lines.position[d];

@@ -48,11 +48,6 @@ inline PatternEntry patternEntryAt(std::uint32_t window) { return *patternEntryA
 // Both Renju halves are the same table, so no half needs to be chosen.
 inline std::uint16_t refreshMaskAt(std::uint32_t window) { return RefreshMaskTable[window]; }
 
-// The tables outgrow the processor's nearer caches, so a placement's cost is mostly its
-// table reads; asked for ahead, they overlap instead of waiting one after the other.
-inline void prefetchPatternEntry(std::uint32_t window) { __builtin_prefetch(patternEntryAddress(window)); }
-inline void prefetchRefreshMask(std::uint32_t window) { __builtin_prefetch(RefreshMaskTable + window); }
-
 // The two-stone shapes of an open three within the seven cells from offset -3 to +3
 // (two bits a cell, offset -3 lowest), used by the Renju three-defence tests. Row 0 of
 // the pattern table is for the engine's stones, row 1 for the opponent's.
