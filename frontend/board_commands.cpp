@@ -282,7 +282,9 @@ void FrontEnd::showForbiddenPoints() {
     std::vector<CellIndex> cells;
     if (forbiddenCount != 0) {
         for (std::uint64_t i = 0; i < threats.count; ++i) {
-            if (threatClass(threats.entries[i]) == CLASS_FORBIDDEN) cells.push_back(threatCell(threats.entries[i]));
+            const CellIndex cell = threatCell(threats.entries[i]);
+            const std::uint16_t classes = board->cellClasses[cell];
+            if ((ownIsBlack ? classes & 0xFF : classes >> 8) == CLASS_FORBIDDEN) cells.push_back(cell);
         }
         std::sort(cells.begin(), cells.end());
         cells.erase(std::unique(cells.begin(), cells.end()), cells.end());

@@ -364,7 +364,9 @@ struct Checker {
             if (((entry >> THREAT_KEY_SHIFT) & KEY_FIELD_THREAT_BITS) !=
                 (keyField(cached, side) & KEY_FIELD_THREAT_BITS))
                 fault("threat entry ", hex(entry), " key field against ", hex(keyField(cached, side)));
-            if (threatClass(entry) != ((board.cellClasses[cell] >> (8 * side)) & 0xFF))
+            const std::uint32_t heldClass =
+                THREAT_ENTRIES_HOLD_CLASS ? (board.cellClasses[cell] >> (8 * side)) & 0xFF : 0;
+            if (threatClass(entry) != heldClass)
                 fault("threat entry ", hex(entry), " class against ", hex(board.cellClasses[cell]));
         }
         std::uint64_t expected = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/board/board.h"
+#include "core/board/board_sides.h"
 #include "core/board/pattern_table.h"
 #include "core/board/zobrist.h"
 #include "tests/board_check.h"
@@ -109,7 +110,7 @@ TEST_F(BoardMoves, TwoAdjacentStonesMakeFourThreeCells) {
     for (std::uint64_t i = 0; i < board->current->ownThreats.count; ++i) {
         const ThreatEntry entry = board->current->ownThreats.entries[i];
         EXPECT_EQ(threatKind(entry), KIND_THREE);
-        EXPECT_EQ(threatClass(entry), CLASS_OPEN_THREE);
+        EXPECT_EQ(threatClassOf<OWN_STONE>(*board, entry), CLASS_OPEN_THREE);
     }
     EXPECT_EQ(board->current->opponentThreats.count, 0u);
     EXPECT_TRUE(checkBoard(*board));

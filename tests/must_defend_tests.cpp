@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "core/board/board.h"
+#include "core/board/board_sides.h"
 #include "core/eval/threat_outcome.h"
 #include "tests/board_check.h"
 #include "tests/board_diagram.h"
@@ -228,7 +229,7 @@ TEST_F(DefenceTests, ForbiddenTraps) {
             const ThreatEntry* found = findOwnForbiddenTrap(blackThreats.entries, end, board);
             EXPECT_EQ(found != end, renju && c.loose && engineWhite);
             if (found != end) {
-                EXPECT_EQ(threatClass(*found), CLASS_FORBIDDEN);
+                EXPECT_EQ(threatClassOf<OPPONENT_STONE>(board, *found), CLASS_FORBIDDEN);
                 EXPECT_EQ(threatCell(*found), cellIndexOf(7, 7));
             }
             EXPECT_TRUE(checkBoard(board));

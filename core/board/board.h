@@ -123,9 +123,14 @@ constexpr PatternEntry UNREAD_PATTERN_ENTRY = 0x101;
 constexpr std::uint32_t DESCRIPTOR_MASK = 0x3FFF;
 
 // ThreatEntry (u32): bits 0-13 the descriptor of an empty cell, 14-24 the key-point mask
-// over the window (bit 14 + k is offset k - 5), 25-26 the ThreatKind, 27-30 the cell's
-// present CellClass for that side, bit 31 zero.
+// over the window (bit 14 + k is offset k - 5), 25-26 the ThreatKind, 27-30 in Renju the
+// cell's present CellClass for that side (zero in the other builds), bit 31 zero.
 using ThreatEntry = std::uint32_t;
+// Renju's placement reads the classes of black's whole list for its re-tests, so its
+// entries carry them and every class change rewrites the cell's entries. The other
+// builds read a listed cell's class from Board::cellClasses when a caller asks
+// (threatClassOf), which spares each placement that rewrite.
+constexpr bool THREAT_ENTRIES_HOLD_CLASS = BUILD_RULE == RULE_RENJU;
 constexpr std::uint32_t THREAT_KEY_SHIFT = 14;
 constexpr std::uint32_t THREAT_KIND_SHIFT = 25;
 constexpr std::uint32_t THREAT_CLASS_SHIFT = 27;

@@ -77,8 +77,10 @@ std::uint32_t blockMatches(const ThreatEntry* block, std::uint32_t descriptor) {
     }
 }
 
-// The class bits of an entry of `side`'s list on `cell`: the cell's stored class.
+// The class bits of an entry of `side`'s list on `cell`: the cell's stored class, where
+// entries carry one.
 std::uint32_t threatClassBits(const std::uint16_t* cellClasses, CellIndex cell, PatternSide side) {
+    if constexpr (!THREAT_ENTRIES_HOLD_CLASS) return 0;
     return std::uint32_t{(cellClasses[cell] >> (8 * side)) & 0xFFu} << THREAT_CLASS_SHIFT;
 }
 
@@ -311,17 +313,17 @@ void Board::applyStone(MoveCode move) {
         ply.savedClasses[i] = before;
         cellClasses[changed] = after;
         // Most listed cells keep their classes; counting them out and back in would chain
-        // each cell's counter update on the one before through memory. A threat entry
-        // holds its cell's class, and only a listed cell's class changes.
+        // each cell's counter update on the one before through memory. A Renju threat
+        // entry holds its cell's class, and only a listed cell's class changes.
         if (((before ^ after) & 0xFF) != 0) {
             --ply.ownClassCount[before & 0xFF];
             ++ply.ownClassCount[after & 0xFF];
-            setThreatClass(ply.ownThreats, changed, after & 0xFF);
+            if constexpr (THREAT_ENTRIES_HOLD_CLASS) setThreatClass(ply.ownThreats, changed, after & 0xFF);
         }
         if ((before ^ after) >> 8 != 0) {
             --ply.opponentClassCount[before >> 8];
             ++ply.opponentClassCount[after >> 8];
-            setThreatClass(ply.opponentThreats, changed, after >> 8);
+            if constexpr (THREAT_ENTRIES_HOLD_CLASS) setThreatClass(ply.opponentThreats, changed, after >> 8);
         }
     }
     ply.changedCount = changedCount;

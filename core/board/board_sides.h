@@ -40,6 +40,24 @@ std::uint32_t classAt(const Board& board, CellIndex cell) {
     return side == OWN_STONE ? board.cellClasses[cell] & 0xFF : board.cellClasses[cell] >> 8;
 }
 
+// The present CellClass of a threat entry's cell for `side`, whose list holds the entry.
+template <CellState side>
+std::uint32_t threatClassOf(const Board& board, ThreatEntry entry) {
+    if constexpr (THREAT_ENTRIES_HOLD_CLASS)
+        return threatClass(entry);
+    else
+        return classAt<side>(board, threatCell(entry));
+}
+
+// The entry of `side`'s list with its class in bits 27-30, as a collected word carries it.
+template <CellState side>
+std::uint32_t withThreatClass(const Board& board, ThreatEntry entry) {
+    if constexpr (THREAT_ENTRIES_HOLD_CLASS)
+        return entry;
+    else
+        return entry | threatClassOf<side>(board, entry) << THREAT_CLASS_SHIFT;
+}
+
 template <CellState side>
 PatternCode codeAt(const Board& board, CellIndex cell, unsigned direction) {
     return patternCode(board.patternCache[cell][direction], patternSideOf(side));

@@ -19,13 +19,15 @@ public:
 
     void collect() {
         if (classCount<mover>(board_, CLASS_FIVE) > 0) {
-            appendEntriesIf([](ThreatEntry entry) {
-                return kindBitsOf(entry) == KIND_FIVE && threatClass(entry) == CLASS_FIVE;
+            appendEntriesIf([this](ThreatEntry entry) {
+                return kindBitsOf(entry) == KIND_FIVE && threatClassOf<mover>(board_, entry) == CLASS_FIVE;
             });
         } else if (classCount<mover>(board_, CLASS_OPEN_FOUR) > 0) {
-            appendEntriesIf([](ThreatEntry entry) { return threatClass(entry) == CLASS_OPEN_FOUR; });
+            appendEntriesIf(
+                [this](ThreatEntry entry) { return threatClassOf<mover>(board_, entry) == CLASS_OPEN_FOUR; });
         } else if (classCount<mover>(board_, CLASS_FOUR_THREE) > 0 && hasWorkingFourThree()) {
-            appendEntriesIf([](ThreatEntry entry) { return threatClass(entry) == CLASS_FOUR_THREE; });
+            appendEntriesIf(
+                [this](ThreatEntry entry) { return threatClassOf<mover>(board_, entry) == CLASS_FOUR_THREE; });
         } else if constexpr (whiteMover) {
             appendTrapsOrThreats();
         } else {
@@ -35,11 +37,11 @@ public:
     }
 
 private:
-    // The mover's entries are already words of the mover.
+    // The mover's entries, with their class bits, are already words of the mover.
     template <typename Keep>
     void appendEntriesIf(Keep keep) {
         forEachThreat<mover>(board_, [&](ThreatEntry entry) {
-            if (keep(entry)) out_.append(entry);
+            if (keep(entry)) out_.append(withThreatClass<mover>(board_, entry));
         });
     }
 
@@ -49,7 +51,7 @@ private:
         const ThreatList& list = threatListOf<mover>(board_);
         for (std::uint64_t i = 0; i < list.count; ++i) {
             const ThreatEntry entry = list.entries[i];
-            if (kindBitsOf(entry) != KIND_FOUR || threatClass(entry) != CLASS_FOUR_THREE) continue;
+            if (kindBitsOf(entry) != KIND_FOUR || threatClassOf<mover>(board_, entry) != CLASS_FOUR_THREE) continue;
             std::uint32_t fivePoints[MAX_KEY_POINTS];
             const std::uint32_t* const end = expandKeyPointsPlain(entry, fivePoints);
             bool blocked = false;
@@ -102,7 +104,7 @@ private:
     template <typename Visit>
     void forEachForbiddenCellOfBlack(Visit visit) const {
         forEachThreat<other>(board_, [&](ThreatEntry entry) {
-            if (threatClass(entry) == CLASS_FORBIDDEN) visit(threatCell(entry));
+            if (threatClassOf<other>(board_, entry) == CLASS_FORBIDDEN) visit(threatCell(entry));
         });
     }
 
