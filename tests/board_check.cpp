@@ -364,8 +364,10 @@ struct Checker {
             if (((entry >> THREAT_KEY_SHIFT) & KEY_FIELD_THREAT_BITS) !=
                 (keyField(cached, side) & KEY_FIELD_THREAT_BITS))
                 fault("threat entry ", hex(entry), " key field against ", hex(keyField(cached, side)));
-            const std::uint32_t heldClass =
-                THREAT_ENTRIES_HOLD_CLASS ? (board.cellClasses[cell] >> (8 * side)) & 0xFF : 0;
+            // Only Renju black's entries carry their cell's class.
+            const bool blackList = (side == SIDE_OWN) == (board.blackSide == OWN_STONE_BITS);
+            const bool holdsClass = BUILD_RULE == RULE_RENJU && blackList;
+            const std::uint32_t heldClass = holdsClass ? (board.cellClasses[cell] >> (8 * side)) & 0xFF : 0;
             if (threatClass(entry) != heldClass)
                 fault("threat entry ", hex(entry), " class against ", hex(board.cellClasses[cell]));
         }

@@ -123,14 +123,16 @@ constexpr PatternEntry UNREAD_PATTERN_ENTRY = 0x101;
 constexpr std::uint32_t DESCRIPTOR_MASK = 0x3FFF;
 
 // ThreatEntry (u32): bits 0-13 the descriptor of an empty cell, 14-24 the key-point mask
-// over the window (bit 14 + k is offset k - 5), 25-26 the ThreatKind, 27-30 in Renju the
-// cell's present CellClass for that side (zero in the other builds), bit 31 zero.
+// over the window (bit 14 + k is offset k - 5), 25-26 the ThreatKind, 27-30 in Renju
+// black's list the cell's present CellClass for black (zero in every other list), bit 31
+// zero.
 using ThreatEntry = std::uint32_t;
-// Renju's placement reads the classes of black's whole list for its re-tests, so its
-// entries carry them and every class change rewrites the cell's entries. The other
-// builds read a listed cell's class from Board::cellClasses when a caller asks
-// (threatClassOf), which spares each placement that rewrite.
-constexpr bool THREAT_ENTRIES_HOLD_CLASS = BUILD_RULE == RULE_RENJU;
+// Renju's placement reads the classes of black's whole list for its re-tests, so black's
+// entries carry them and every class change of black's rewrites the cell's entries. The
+// other lists spare the placements that rewrite: a caller that asks for a listed cell's
+// class reads it from Board::cellClasses (threatClassOf).
+template <CellState side, CellState black>
+constexpr bool threatEntriesHoldClass = BUILD_RULE == RULE_RENJU && side == black;
 constexpr std::uint32_t THREAT_KEY_SHIFT = 14;
 constexpr std::uint32_t THREAT_KIND_SHIFT = 25;
 constexpr std::uint32_t THREAT_CLASS_SHIFT = 27;
@@ -204,7 +206,7 @@ struct alignas(64) BoardLine {
 
     // Places a stone at `position`, keeping both threat lists in step; an entry it appends
     // takes its cell's class from cellClasses as stored so far.
-    template <CellState stone>
+    template <CellState stone, CellState black>
     std::uint32_t* addStone(std::uint64_t position, ThreatList& ownThreats, ThreatList& opponentThreats,
                             std::uint16_t& savedMask, std::uint32_t* changedCursor, const std::uint16_t* cellClasses);
 };

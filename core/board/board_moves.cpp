@@ -77,10 +77,11 @@ std::uint32_t blockMatches(const ThreatEntry* block, std::uint32_t descriptor) {
     }
 }
 
-// The class bits of an entry of `side`'s list on `cell`: the cell's stored class, where
-// entries carry one.
+// The class bits of an entry of `side`'s list on `cell`: the cell's stored class where
+// the list's entries carry one (holdsClass), else none.
+template <bool holdsClass>
 std::uint32_t threatClassBits(const std::uint16_t* cellClasses, CellIndex cell, PatternSide side) {
-    if constexpr (!THREAT_ENTRIES_HOLD_CLASS) return 0;
+    if constexpr (!holdsClass) return 0;
     return std::uint32_t{(cellClasses[cell] >> (8 * side)) & 0xFFu} << THREAT_CLASS_SHIFT;
 }
 
@@ -95,13 +96,14 @@ void appendThreat(ThreatList& list, std::uint32_t descriptor, std::uint16_t keyF
 // A cell's entry for one side changes from `before` to `after`: keep its threat entry in
 // step. A new entry takes the class its cell has stored so far; should the placement
 // change that class, setThreatClass writes the new one.
+template <bool holdsClass>
 [[gnu::always_inline]] inline void updateThreat(ThreatList& list, std::uint32_t descriptor, PatternEntry before,
                                                 PatternEntry after, PatternSide side,
                                                 const std::uint16_t* cellClasses) {
     if (isThreatCode(patternCode(before, side))) removeThreat(list, descriptor);
     if (isThreatCode(patternCode(after, side)))
         appendThreat(list, descriptor, keyField(after, side),
-                     threatClassBits(cellClasses, descriptor & MOVE_CELL_MASK, side));
+                     threatClassBits<holdsClass>(cellClasses, descriptor & MOVE_CELL_MASK, side));
 }
 
 // Eight entries side by side: one AVX2 register, two SSE ones.
@@ -170,7 +172,7 @@ constexpr std::int16_t* classCountOf(PlyState& ply, CellState stone) {
 
 // Inlined in every build: with Renju's four forms of applyStone the compiler would
 // otherwise keep it out of line, and a call per line costs more than the code it saves.
-template <CellState stone>
+template <CellState stone, CellState black>
 [[gnu::always_inline]] inline std::uint32_t* BoardLine::addStone(std::uint64_t position, ThreatList& ownThreats,
                                                                   ThreatList& opponentThreats, std::uint16_t& savedMask,
                                                                   std::uint32_t* changedCursor,
@@ -196,17 +198,14 @@ template <CellState stone>
         *changedCursor++ = record.ownDescriptor & MOVE_CELL_MASK;
         const PatternEntry old = *record.entry;
         const PatternEntry fresh = patternEntryAt(windowAt(named));
-        updateThreat(ownThreats, record.ownDescriptor, old, fresh, SIDE_OWN, cellClasses);
-        updateThreat(opponentThreats, record.opponentDescriptor, old, fresh, SIDE_OPPONENT, cellClasses);
+        updateThreat<threatEntriesHoldClass<OWN_STONE, black>>(ownThreats, record.ownDescriptor, old, fresh,
+                                                               SIDE_OWN, cellClasses);
+        updateThreat<threatEntriesHoldClass<OPPONENT_STONE, black>>(opponentThreats, record.opponentDescriptor, old,
+                                                                    fresh, SIDE_OPPONENT, cellClasses);
         *record.entry = fresh;
     }
     return changedCursor;
 }
-
-template std::uint32_t* BoardLine::addStone<OWN_STONE>(std::uint64_t, ThreatList&, ThreatList&, std::uint16_t&,
-                                                       std::uint32_t*, const std::uint16_t*);
-template std::uint32_t* BoardLine::addStone<OPPONENT_STONE>(std::uint64_t, ThreatList&, ThreatList&, std::uint16_t&,
-                                                            std::uint32_t*, const std::uint16_t*);
 
 template <CellState black>
 [[gnu::always_inline]] inline std::uint16_t Board::cellClassPair(CellIndex cell) {
@@ -252,7 +251,7 @@ void Board::applyStone(MoveCode move) {
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d)
         ply.emptyEntries[d] = patternEntryAt(lines.line[d]->windowAt(lines.position[d]));
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
-        cursor = lines.line[d]->addStone<stone>(lines.position[d], ply.ownThreats, ply.opponentThreats,
+        cursor = lines.line[d]->addStone<stone, black>(lines.position[d], ply.ownThreats, ply.opponentThreats,
                                                 ply.savedMasks[d], cursor, cellClasses);
     }
     *cursor++ = cell;
@@ -313,17 +312,19 @@ void Board::applyStone(MoveCode move) {
         ply.savedClasses[i] = before;
         cellClasses[changed] = after;
         // Most listed cells keep their classes; counting them out and back in would chain
-        // each cell's counter update on the one before through memory. A Renju threat
-        // entry holds its cell's class, and only a listed cell's class changes.
+        // each cell's counter update on the one before through memory. An entry of Renju
+        // black's list holds its cell's class, and only a listed cell's class changes.
         if (((before ^ after) & 0xFF) != 0) {
             --ply.ownClassCount[before & 0xFF];
             ++ply.ownClassCount[after & 0xFF];
-            if constexpr (THREAT_ENTRIES_HOLD_CLASS) setThreatClass(ply.ownThreats, changed, after & 0xFF);
+            if constexpr (threatEntriesHoldClass<OWN_STONE, black>)
+                setThreatClass(ply.ownThreats, changed, after & 0xFF);
         }
         if ((before ^ after) >> 8 != 0) {
             --ply.opponentClassCount[before >> 8];
             ++ply.opponentClassCount[after >> 8];
-            if constexpr (THREAT_ENTRIES_HOLD_CLASS) setThreatClass(ply.opponentThreats, changed, after >> 8);
+            if constexpr (threatEntriesHoldClass<OPPONENT_STONE, black>)
+                setThreatClass(ply.opponentThreats, changed, after >> 8);
         }
     }
     ply.changedCount = changedCount;
@@ -408,12 +409,14 @@ void Board::rebuildClassesAndThreatsFor() {
             for (std::uint32_t d = 0; d < DIRECTION_COUNT; ++d) {
                 const PatternEntry entry = patternCache[cell][d];
                 const std::uint32_t descriptor = cell | d << 12;
+                constexpr bool ownHoldsClass = threatEntriesHoldClass<OWN_STONE, black>;
+                constexpr bool opponentHoldsClass = threatEntriesHoldClass<OPPONENT_STONE, black>;
                 if (isThreatCode(patternCode(entry, SIDE_OWN)))
                     appendThreat(ply.ownThreats, descriptor | OWN_STONE_BITS, keyField(entry, SIDE_OWN),
-                                 threatClassBits(cellClasses, cell, SIDE_OWN));
+                                 threatClassBits<ownHoldsClass>(cellClasses, cell, SIDE_OWN));
                 if (isThreatCode(patternCode(entry, SIDE_OPPONENT)))
                     appendThreat(ply.opponentThreats, descriptor | OPPONENT_STONE_BITS, keyField(entry, SIDE_OPPONENT),
-                                 threatClassBits(cellClasses, cell, SIDE_OPPONENT));
+                                 threatClassBits<opponentHoldsClass>(cellClasses, cell, SIDE_OPPONENT));
             }
         }
     }
