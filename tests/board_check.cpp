@@ -352,7 +352,8 @@ struct Checker {
             const ThreatEntry entry = list.entries[i];
             const CellIndex cell = threatCell(entry);
             const unsigned d = threatDirection(entry);
-            if ((entry >> 31) != 0 || threatSide(entry) != stone || !isBoardCell(board, cell) ||
+            // Bits 27-31 hold nothing: a listed cell's class is read from the board.
+            if ((entry >> THREAT_CLASS_SHIFT) != 0 || threatSide(entry) != stone || !isBoardCell(board, cell) ||
                 board.cellAt[cell] != EMPTY_CELL || listed[entry & DESCRIPTOR_MASK]) {
                 fault("threat entry ", hex(entry), " of side ", side);
                 continue;
@@ -364,12 +365,6 @@ struct Checker {
             if (((entry >> THREAT_KEY_SHIFT) & KEY_FIELD_THREAT_BITS) !=
                 (keyField(cached, side) & KEY_FIELD_THREAT_BITS))
                 fault("threat entry ", hex(entry), " key field against ", hex(keyField(cached, side)));
-            // Only Renju black's entries carry their cell's class.
-            const bool blackList = (side == SIDE_OWN) == (board.blackSide == OWN_STONE_BITS);
-            const bool holdsClass = BUILD_RULE == RULE_RENJU && blackList;
-            const std::uint32_t heldClass = holdsClass ? (board.cellClasses[cell] >> (8 * side)) & 0xFF : 0;
-            if (threatClass(entry) != heldClass)
-                fault("threat entry ", hex(entry), " class against ", hex(board.cellClasses[cell]));
         }
         std::uint64_t expected = 0;
         for (std::uint32_t x = 0; x < board.xBound; ++x) {

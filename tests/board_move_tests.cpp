@@ -110,7 +110,7 @@ TEST_F(BoardMoves, TwoAdjacentStonesMakeFourThreeCells) {
     for (std::uint64_t i = 0; i < board->current->ownThreats.count; ++i) {
         const ThreatEntry entry = board->current->ownThreats.entries[i];
         EXPECT_EQ(threatKind(entry), KIND_THREE);
-        EXPECT_EQ((threatClassOf<OWN_STONE, OWN_STONE>(*board, entry)), CLASS_OPEN_THREE);
+        EXPECT_EQ((threatClassOf<OWN_STONE>(*board, entry)), CLASS_OPEN_THREE);
     }
     EXPECT_EQ(board->current->opponentThreats.count, 0u);
     EXPECT_TRUE(checkBoard(*board));

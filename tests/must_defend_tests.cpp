@@ -229,7 +229,7 @@ TEST_F(DefenceTests, ForbiddenTraps) {
             const ThreatEntry* found = findOwnForbiddenTrap(blackThreats.entries, end, board);
             EXPECT_EQ(found != end, renju && c.loose && engineWhite);
             if (found != end) {
-                EXPECT_EQ((threatClassOf<OPPONENT_STONE, OPPONENT_STONE>(board, *found)), CLASS_FORBIDDEN);
+                EXPECT_EQ((threatClassOf<OPPONENT_STONE>(board, *found)), CLASS_FORBIDDEN);
                 EXPECT_EQ(threatCell(*found), cellIndexOf(7, 7));
             }
             EXPECT_TRUE(checkBoard(board));

@@ -123,20 +123,14 @@ constexpr PatternEntry UNREAD_PATTERN_ENTRY = 0x101;
 constexpr std::uint32_t DESCRIPTOR_MASK = 0x3FFF;
 
 // ThreatEntry (u32): bits 0-13 the descriptor of an empty cell, 14-24 the key-point mask
-// over the window (bit 14 + k is offset k - 5), 25-26 the ThreatKind, 27-30 in Renju
-// black's list the cell's present CellClass for black (zero in every other list), bit 31
-// zero.
+// over the window (bit 14 + k is offset k - 5), 25-26 the ThreatKind, 27-31 zero. An
+// entry holds no class, so that a placement that changes a cell's class has no entries
+// to rewrite: a caller reads the class from Board::cellClasses (threatClassOf), and a
+// collected word made from an entry carries it in bits 27-30 (withThreatClass).
 using ThreatEntry = std::uint32_t;
-// Renju's placement reads the classes of black's whole list for its re-tests, so black's
-// entries carry them and every class change of black's rewrites the cell's entries. The
-// other lists spare the placements that rewrite: a caller that asks for a listed cell's
-// class reads it from Board::cellClasses (threatClassOf).
-template <CellState side, CellState black>
-constexpr bool threatEntriesHoldClass = BUILD_RULE == RULE_RENJU && side == black;
 constexpr std::uint32_t THREAT_KEY_SHIFT = 14;
 constexpr std::uint32_t THREAT_KIND_SHIFT = 25;
-constexpr std::uint32_t THREAT_CLASS_SHIFT = 27;
-constexpr std::uint32_t THREAT_CLASS_MASK = 0xFu << THREAT_CLASS_SHIFT;
+constexpr std::uint32_t THREAT_CLASS_SHIFT = 27;  // where a collected word carries its cell's class
 constexpr std::uint32_t KEY_FIELD_THREAT_BITS = 0x1FFF;  // key mask and the kind's two low bits
 
 constexpr CellIndex threatCell(ThreatEntry entry) { return entry & MOVE_CELL_MASK; }
@@ -144,7 +138,6 @@ constexpr CellState threatSide(ThreatEntry entry) { return static_cast<CellState
 constexpr Direction threatDirection(ThreatEntry entry) { return static_cast<Direction>((entry >> 12) & 3); }
 constexpr std::uint32_t threatKeyMask(ThreatEntry entry) { return (entry >> THREAT_KEY_SHIFT) & KEY_MASK; }
 constexpr ThreatKind threatKind(ThreatEntry entry) { return static_cast<ThreatKind>((entry >> THREAT_KIND_SHIFT) & 3); }
-constexpr std::uint32_t threatClass(ThreatEntry entry) { return (entry >> THREAT_CLASS_SHIFT) & 0xF; }
 
 // Unordered: removal moves the last entry into the gap.
 struct ThreatList {
@@ -204,11 +197,10 @@ struct alignas(64) BoardLine {
         return static_cast<std::uint32_t>(lineWord >> (2 * position)) & WINDOW_INDEX_MASK;
     }
 
-    // Places a stone at `position`, keeping both threat lists in step; an entry it appends
-    // takes its cell's class from cellClasses as stored so far.
-    template <CellState stone, CellState black>
+    // Places a stone at `position`, keeping both threat lists in step.
+    template <CellState stone>
     std::uint32_t* addStone(std::uint64_t position, ThreatList& ownThreats, ThreatList& opponentThreats,
-                            std::uint16_t& savedMask, std::uint32_t* changedCursor, const std::uint16_t* cellClasses);
+                            std::uint16_t& savedMask, std::uint32_t* changedCursor);
 };
 
 struct CellLines {

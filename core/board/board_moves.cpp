@@ -77,50 +77,19 @@ std::uint32_t blockMatches(const ThreatEntry* block, std::uint32_t descriptor) {
     }
 }
 
-// The class bits of an entry of `side`'s list on `cell`: the cell's stored class where
-// the list's entries carry one (holdsClass), else none.
-template <bool holdsClass>
-std::uint32_t threatClassBits(const std::uint16_t* cellClasses, CellIndex cell, PatternSide side) {
-    if constexpr (!holdsClass) return 0;
-    return std::uint32_t{(cellClasses[cell] >> (8 * side)) & 0xFFu} << THREAT_CLASS_SHIFT;
-}
-
-void appendThreat(ThreatList& list, std::uint32_t descriptor, std::uint16_t keyField, std::uint32_t classBits) {
+void appendThreat(ThreatList& list, std::uint32_t descriptor, std::uint16_t keyField) {
     // Each entry names a distinct (empty cell, Direction) pair, and the capacity counts
     // four per cell of the largest board.
     assert(list.count < THREAT_LIST_CAPACITY);
-    list.entries[list.count++] =
-        descriptor | std::uint32_t{keyField & KEY_FIELD_THREAT_BITS} << THREAT_KEY_SHIFT | classBits;
+    list.entries[list.count++] = descriptor | std::uint32_t{keyField & KEY_FIELD_THREAT_BITS} << THREAT_KEY_SHIFT;
 }
 
 // A cell's entry for one side changes from `before` to `after`: keep its threat entry in
-// step. A new entry takes the class its cell has stored so far; should the placement
-// change that class, setThreatClass writes the new one.
-template <bool holdsClass>
+// step.
 [[gnu::always_inline]] inline void updateThreat(ThreatList& list, std::uint32_t descriptor, PatternEntry before,
-                                                PatternEntry after, PatternSide side,
-                                                const std::uint16_t* cellClasses) {
+                                                PatternEntry after, PatternSide side) {
     if (isThreatCode(patternCode(before, side))) removeThreat(list, descriptor);
-    if (isThreatCode(patternCode(after, side)))
-        appendThreat(list, descriptor, keyField(after, side),
-                     threatClassBits<holdsClass>(cellClasses, descriptor & MOVE_CELL_MASK, side));
-}
-
-// Eight entries side by side: one AVX2 register, two SSE ones.
-using ThreatEntryLanes = std::int32_t __attribute__((vector_size(8 * sizeof(ThreatEntry))));
-
-// Writes the class bits of the list's entries on `cell` (one per Direction at most). The
-// entries are rewritten eight at a time, matching lanes blended in, without a branch per
-// entry; slots past the count may change too, but they are never read as entries.
-void setThreatClass(ThreatList& list, CellIndex cell, std::uint32_t cellClass) {
-    const auto classBits = static_cast<std::int32_t>(cellClass << THREAT_CLASS_SHIFT);
-    for (std::uint64_t block = 0; block < list.count; block += 8) {
-        ThreatEntryLanes entries;
-        std::memcpy(&entries, list.entries + block, sizeof entries);
-        const ThreatEntryLanes onCell = (entries & std::int32_t {MOVE_CELL_MASK}) == static_cast<std::int32_t>(cell);
-        entries = (entries & ~(onCell & std::int32_t {THREAT_CLASS_MASK})) | (onCell & classBits);
-        std::memcpy(list.entries + block, &entries, sizeof entries);
-    }
+    if (isThreatCode(patternCode(after, side))) appendThreat(list, descriptor, keyField(after, side));
 }
 
 // Both sides' plain CombinationTable classes of a cell from its four cached entries, own
@@ -172,11 +141,10 @@ constexpr std::int16_t* classCountOf(PlyState& ply, CellState stone) {
 
 // Inlined in every build: with Renju's four forms of applyStone the compiler would
 // otherwise keep it out of line, and a call per line costs more than the code it saves.
-template <CellState stone, CellState black>
+template <CellState stone>
 [[gnu::always_inline]] inline std::uint32_t* BoardLine::addStone(std::uint64_t position, ThreatList& ownThreats,
                                                                   ThreatList& opponentThreats, std::uint16_t& savedMask,
-                                                                  std::uint32_t* changedCursor,
-                                                                  const std::uint16_t* cellClasses) {
+                                                                  std::uint32_t* changedCursor) {
     word |= LineBitTable[position].of(stone);
     const std::uint32_t window = windowAt(position);
 
@@ -198,10 +166,8 @@ template <CellState stone, CellState black>
         *changedCursor++ = record.ownDescriptor & MOVE_CELL_MASK;
         const PatternEntry old = *record.entry;
         const PatternEntry fresh = patternEntryAt(windowAt(named));
-        updateThreat<threatEntriesHoldClass<OWN_STONE, black>>(ownThreats, record.ownDescriptor, old, fresh,
-                                                               SIDE_OWN, cellClasses);
-        updateThreat<threatEntriesHoldClass<OPPONENT_STONE, black>>(opponentThreats, record.opponentDescriptor, old,
-                                                                    fresh, SIDE_OPPONENT, cellClasses);
+        updateThreat(ownThreats, record.ownDescriptor, old, fresh, SIDE_OWN);
+        updateThreat(opponentThreats, record.opponentDescriptor, old, fresh, SIDE_OPPONENT);
         *record.entry = fresh;
     }
     return changedCursor;
@@ -251,8 +217,8 @@ void Board::applyStone(MoveCode move) {
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d)
         ply.emptyEntries[d] = patternEntryAt(lines.line[d]->windowAt(lines.position[d]));
     for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
-        cursor = lines.line[d]->addStone<stone, black>(lines.position[d], ply.ownThreats, ply.opponentThreats,
-                                                ply.savedMasks[d], cursor, cellClasses);
+        cursor = lines.line[d]->addStone<stone>(lines.position[d], ply.ownThreats, ply.opponentThreats,
+                                                ply.savedMasks[d], cursor);
     }
     *cursor++ = cell;
     if constexpr (BUILD_RULE != RULE_FREESTYLE) {
@@ -268,11 +234,12 @@ void Board::applyStone(MoveCode move) {
         // stone may have turned (after a black stone its fours, after a white one also its
         // double threes).
         const ThreatList& blackThreats = threatsOf(ply, black);
+        constexpr unsigned blackShift = black == OWN_STONE ? 0 : 8;
         // The listed cells carry this placement's mark, so that no cell is listed twice.
         const std::uint32_t mark = nextListMark();
         for (const std::uint32_t* changed = ply.changedCells; changed != cursor; ++changed) listMarks[*changed] = mark;
-        // One pass over the list. An entry's class bits are its cell's stored class,
-        // which mostly settles whether the stone may turn it: a refined four-three or
+        // One pass over the list. A cell's stored class for black (this placement stores
+        // the new ones below) mostly settles whether the stone may turn it: a refined four-three or
         // open four comes from that plain class alone, and a class the refinement never
         // makes is the plain class itself. Only a stored four-plus (perhaps a four-three
         // without a real three) and, after a white stone, none or three-combo (perhaps a
@@ -289,10 +256,9 @@ void Board::applyStone(MoveCode move) {
             1u << CLASS_FOUR_THREE | 1u << CLASS_OPEN_FOUR | (anyForbidden ? 1u << CLASS_FORBIDDEN : 0);
         const std::uint32_t unsure = UNSURE | (anyForbidden ? 0 : 1u << CLASS_FORBIDDEN);
         for (std::uint64_t i = 0; i < blackThreats.count; ++i) {
-            const ThreatEntry entry = blackThreats.entries[i];
-            const std::uint32_t classBit = 1u << threatClass(entry);
+            const CellIndex threat = threatCell(blackThreats.entries[i]);
+            const std::uint32_t classBit = 1u << ((cellClasses[threat] >> blackShift) & 0xFF);
             if ((classBit & (relisted | unsure)) == 0) continue;
-            const CellIndex threat = threatCell(entry);
             if (listMarks[threat] == mark) continue;
             if ((classBit & relisted) != 0 || ((MAY_TURN >> plainCellClass(threat, patternSideOf(black))) & 1) != 0) {
                 listMarks[threat] = mark;
@@ -312,19 +278,14 @@ void Board::applyStone(MoveCode move) {
         ply.savedClasses[i] = before;
         cellClasses[changed] = after;
         // Most listed cells keep their classes; counting them out and back in would chain
-        // each cell's counter update on the one before through memory. An entry of Renju
-        // black's list holds its cell's class, and only a listed cell's class changes.
+        // each cell's counter update on the one before through memory.
         if (((before ^ after) & 0xFF) != 0) {
             --ply.ownClassCount[before & 0xFF];
             ++ply.ownClassCount[after & 0xFF];
-            if constexpr (threatEntriesHoldClass<OWN_STONE, black>)
-                setThreatClass(ply.ownThreats, changed, after & 0xFF);
         }
         if ((before ^ after) >> 8 != 0) {
             --ply.opponentClassCount[before >> 8];
             ++ply.opponentClassCount[after >> 8];
-            if constexpr (threatEntriesHoldClass<OPPONENT_STONE, black>)
-                setThreatClass(ply.opponentThreats, changed, after >> 8);
         }
     }
     ply.changedCount = changedCount;
@@ -409,14 +370,10 @@ void Board::rebuildClassesAndThreatsFor() {
             for (std::uint32_t d = 0; d < DIRECTION_COUNT; ++d) {
                 const PatternEntry entry = patternCache[cell][d];
                 const std::uint32_t descriptor = cell | d << 12;
-                constexpr bool ownHoldsClass = threatEntriesHoldClass<OWN_STONE, black>;
-                constexpr bool opponentHoldsClass = threatEntriesHoldClass<OPPONENT_STONE, black>;
                 if (isThreatCode(patternCode(entry, SIDE_OWN)))
-                    appendThreat(ply.ownThreats, descriptor | OWN_STONE_BITS, keyField(entry, SIDE_OWN),
-                                 threatClassBits<ownHoldsClass>(cellClasses, cell, SIDE_OWN));
+                    appendThreat(ply.ownThreats, descriptor | OWN_STONE_BITS, keyField(entry, SIDE_OWN));
                 if (isThreatCode(patternCode(entry, SIDE_OPPONENT)))
-                    appendThreat(ply.opponentThreats, descriptor | OPPONENT_STONE_BITS, keyField(entry, SIDE_OPPONENT),
-                                 threatClassBits<opponentHoldsClass>(cellClasses, cell, SIDE_OPPONENT));
+                    appendThreat(ply.opponentThreats, descriptor | OPPONENT_STONE_BITS, keyField(entry, SIDE_OPPONENT));
             }
         }
     }

@@ -40,23 +40,16 @@ std::uint32_t classAt(const Board& board, CellIndex cell) {
     return side == OWN_STONE ? board.cellClasses[cell] & 0xFF : board.cellClasses[cell] >> 8;
 }
 
-// The present CellClass of a threat entry's cell for `side`, whose list holds the entry,
-// with `black` the side that plays black.
-template <CellState side, CellState black>
+// The present CellClass of a threat entry's cell for `side`, whose list holds the entry.
+template <CellState side>
 std::uint32_t threatClassOf(const Board& board, ThreatEntry entry) {
-    if constexpr (threatEntriesHoldClass<side, black>)
-        return threatClass(entry);
-    else
-        return classAt<side>(board, threatCell(entry));
+    return classAt<side>(board, threatCell(entry));
 }
 
 // The entry of `side`'s list with its class in bits 27-30, as a collected word carries it.
-template <CellState side, CellState black>
+template <CellState side>
 std::uint32_t withThreatClass(const Board& board, ThreatEntry entry) {
-    if constexpr (threatEntriesHoldClass<side, black>)
-        return entry;
-    else
-        return entry | threatClassOf<side, black>(board, entry) << THREAT_CLASS_SHIFT;
+    return entry | threatClassOf<side>(board, entry) << THREAT_CLASS_SHIFT;
 }
 
 template <CellState side>

@@ -39,7 +39,7 @@ std::int32_t forbiddenCellBonus(const Board& board) {
     std::int32_t bonus = 0;
     for (std::uint64_t i = 0; i < blackThreats.count; ++i) {
         const ThreatEntry entry = blackThreats.entries[i];
-        if (threatClassOf<otherStone(white), otherStone(white)>(board, entry) != CLASS_FORBIDDEN) continue;
+        if (threatClassOf<otherStone(white)>(board, entry) != CLASS_FORBIDDEN) continue;
         const CellIndex cell = threatCell(entry);
         for (unsigned d = 0; d < DIRECTION_COUNT; ++d)
             bonus += forbiddenCellWeight(kindBitsAt<white>(board, cell, d), codeAt<white>(board, cell, d));

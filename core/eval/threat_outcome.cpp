@@ -28,7 +28,7 @@ constexpr bool IS_RENJU = BUILD_RULE == RULE_RENJU;
 template <CellState white, bool strict>
 const ThreatEntry* findForbiddenTrap(const ThreatEntry* first, const ThreatEntry* last, const Board& board) {
     for (; first != last; ++first) {
-        if (threatClassOf<otherStone(white), otherStone(white)>(board, *first) != CLASS_FORBIDDEN) continue;
+        if (threatClassOf<otherStone(white)>(board, *first) != CLASS_FORBIDDEN) continue;
         const CellIndex cell = threatCell(*first);
         for (unsigned d = 0; d < DIRECTION_COUNT; ++d) {
             if (!isFourKindAt<white>(board, cell, d)) continue;
@@ -66,9 +66,9 @@ std::int32_t replyAfterStone(Board& board, CellIndex cell) {
 template <CellState mover, CellState black>
 bool isStraightFourBlock(const Board& board, ThreatEntry entry) {
     constexpr CellState other = otherStone(mover);
-    if (threatClassOf<other, black>(board, entry) == CLASS_OPEN_FOUR) return true;
+    if (threatClassOf<other>(board, entry) == CLASS_OPEN_FOUR) return true;
     if constexpr (IS_RENJU && other == black) {
-        return threatClassOf<other, black>(board, entry) == CLASS_FORBIDDEN &&
+        return threatClassOf<other>(board, entry) == CLASS_FORBIDDEN &&
                isDoubleFourPoint<other>(board, threatCell(entry));
     }
     return false;
@@ -84,7 +84,7 @@ bool fourThreeMeetsCounter(const Board& board) {
     const ThreatList& otherThreats = threatListOf<other>(board);
     for (std::uint64_t i = 0; i < moverThreats.count; ++i) {
         const ThreatEntry entry = moverThreats.entries[i];
-        if (threatClassOf<mover, black>(board, entry) != CLASS_FOUR_THREE || threatKind(entry) != KIND_FOUR) continue;
+        if (threatClassOf<mover>(board, entry) != CLASS_FOUR_THREE || threatKind(entry) != KIND_FOUR) continue;
         std::uint32_t fivePoints[MAX_KEY_POINTS];
         const std::uint32_t* end = expandKeyPointsPlain(entry, fivePoints);
         for (const std::uint32_t* point = fivePoints; point != end; ++point) {
@@ -123,7 +123,7 @@ std::int32_t threatOutcomeOf(Board& board) {
         const ThreatList& otherThreats = threatListOf<other>(board);
         for (std::uint64_t i = 0; i < otherThreats.count; ++i) {
             const ThreatEntry entry = otherThreats.entries[i];
-            if (threatClassOf<other, black>(board, entry) != CLASS_FIVE || threatKind(entry) != KIND_FIVE) continue;
+            if (threatClassOf<other>(board, entry) != CLASS_FIVE || threatKind(entry) != KIND_FIVE) continue;
             const CellIndex block = threatCell(entry);
             if (moverIsBlack && classAt<mover>(board, block) == CLASS_FORBIDDEN) return OUTCOME_FIVE_UNSTOPPABLE;
             if (!canPlay) return OUTCOME_NONE;
@@ -157,7 +157,7 @@ std::int32_t threatOutcomeOf(Board& board) {
             if (otherStraightFourCells == 1 && classCount<mover>(board, CLASS_FORBIDDEN) > 0 && canPlay) {
                 for (std::uint64_t i = 0; i < otherThreats.count; ++i) {
                     const ThreatEntry entry = otherThreats.entries[i];
-                    if (threatClassOf<other, black>(board, entry) != CLASS_OPEN_FOUR) continue;
+                    if (threatClassOf<other>(board, entry) != CLASS_OPEN_FOUR) continue;
                     if (replyAfterStone<mover, black>(board, threatCell(entry)) <= 0) return OUTCOME_NONE;
                 }
             }
@@ -172,7 +172,7 @@ std::int32_t threatOutcomeOf(Board& board) {
             const ThreatList& moverThreats = threatListOf<mover>(board);
             for (std::uint64_t i = 0; canPlay && i < moverThreats.count; ++i) {
                 const ThreatEntry entry = moverThreats.entries[i];
-                if (threatClassOf<mover, black>(board, entry) != CLASS_FOUR_THREE || threatKind(entry) == KIND_THREE)
+                if (threatClassOf<mover>(board, entry) != CLASS_FOUR_THREE || threatKind(entry) == KIND_THREE)
                     continue;
                 const std::int32_t reply = replyAfterStone<mover, black>(board, threatCell(entry));
                 if (reply < 0) return outcomeBeforeReply(reply);

@@ -20,14 +20,14 @@ public:
     void collect() {
         if (classCount<mover>(board_, CLASS_FIVE) > 0) {
             appendEntriesIf([this](ThreatEntry entry) {
-                return kindBitsOf(entry) == KIND_FIVE && threatClassOf<mover, black>(board_, entry) == CLASS_FIVE;
+                return kindBitsOf(entry) == KIND_FIVE && threatClassOf<mover>(board_, entry) == CLASS_FIVE;
             });
         } else if (classCount<mover>(board_, CLASS_OPEN_FOUR) > 0) {
             appendEntriesIf(
-                [this](ThreatEntry entry) { return threatClassOf<mover, black>(board_, entry) == CLASS_OPEN_FOUR; });
+                [this](ThreatEntry entry) { return threatClassOf<mover>(board_, entry) == CLASS_OPEN_FOUR; });
         } else if (classCount<mover>(board_, CLASS_FOUR_THREE) > 0 && hasWorkingFourThree()) {
             appendEntriesIf(
-                [this](ThreatEntry entry) { return threatClassOf<mover, black>(board_, entry) == CLASS_FOUR_THREE; });
+                [this](ThreatEntry entry) { return threatClassOf<mover>(board_, entry) == CLASS_FOUR_THREE; });
         } else if constexpr (whiteMover) {
             appendTrapsOrThreats();
         } else {
@@ -41,7 +41,7 @@ private:
     template <typename Keep>
     void appendEntriesIf(Keep keep) {
         forEachThreat<mover>(board_, [&](ThreatEntry entry) {
-            if (keep(entry)) out_.append(withThreatClass<mover, black>(board_, entry));
+            if (keep(entry)) out_.append(withThreatClass<mover>(board_, entry));
         });
     }
 
@@ -51,7 +51,7 @@ private:
         const ThreatList& list = threatListOf<mover>(board_);
         for (std::uint64_t i = 0; i < list.count; ++i) {
             const ThreatEntry entry = list.entries[i];
-            if (kindBitsOf(entry) != KIND_FOUR || threatClassOf<mover, black>(board_, entry) != CLASS_FOUR_THREE)
+            if (kindBitsOf(entry) != KIND_FOUR || threatClassOf<mover>(board_, entry) != CLASS_FOUR_THREE)
                 continue;
             std::uint32_t fivePoints[MAX_KEY_POINTS];
             const std::uint32_t* const end = expandKeyPointsPlain(entry, fivePoints);
@@ -105,7 +105,7 @@ private:
     template <typename Visit>
     void forEachForbiddenCellOfBlack(Visit visit) const {
         forEachThreat<other>(board_, [&](ThreatEntry entry) {
-            if (threatClassOf<other, black>(board_, entry) == CLASS_FORBIDDEN) visit(threatCell(entry));
+            if (threatClassOf<other>(board_, entry) == CLASS_FORBIDDEN) visit(threatCell(entry));
         });
     }
 

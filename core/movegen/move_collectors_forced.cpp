@@ -66,7 +66,7 @@ private:
         if constexpr (whiteMover) {
             // Black's double fours are forbidden, so black cannot take them to defend.
             forEachThreat<other>(board_, [&](ThreatEntry entry) {
-                if (threatClassOf<other, black>(board_, entry) == CLASS_FORBIDDEN &&
+                if (threatClassOf<other>(board_, entry) == CLASS_FORBIDDEN &&
                     isDoubleFourPoint<other>(board_, threatCell(entry)))
                     out_.append(cellWord<mover>(threatCell(entry)));
             });
@@ -84,8 +84,8 @@ private:
         if (classCount<other>(board_, CLASS_FOUR_THREE) == 0) return false;
         // The four-three's entries and their key points: the words called A below.
         forEachThreat<other>(board_, [&](ThreatEntry entry) {
-            if (threatClassOf<other, black>(board_, entry) == CLASS_FOUR_THREE)
-                appendEntry(withThreatClass<other, black>(board_, entry), true);
+            if (threatClassOf<other>(board_, entry) == CLASS_FOUR_THREE)
+                appendEntry(withThreatClass<other>(board_, entry), true);
         });
 
         // Where the other side's four points, the mover has a four of its own (a block
@@ -116,8 +116,8 @@ private:
     // Called when the mover has no four-level class and the other side a double three.
     void answerDoubleThree() {
         forEachThreat<other>(board_, [&](ThreatEntry entry) {
-            if (threatClassOf<other, black>(board_, entry) == CLASS_DOUBLE_THREE)
-                appendEntry(withThreatClass<other, black>(board_, entry), true);
+            if (threatClassOf<other>(board_, entry) == CLASS_DOUBLE_THREE)
+                appendEntry(withThreatClass<other>(board_, entry), true);
         });
         forEachThreat<mover>(board_, [&](ThreatEntry entry) { out_.append(cellWord<mover>(threatCell(entry))); });
         forEachCandidateCell(board_, [&](CellIndex cell) {
@@ -156,8 +156,8 @@ private:
     template <CellState side>
     void appendFivePoints() {
         forEachThreat<side>(board_, [&](ThreatEntry entry) {
-            if (kindBitsOf(entry) == KIND_FIVE && threatClassOf<side, black>(board_, entry) == CLASS_FIVE)
-                out_.append(entryWord<mover>(withThreatClass<side, black>(board_, entry)) | FIVE_POINT_BIT);
+            if (kindBitsOf(entry) == KIND_FIVE && threatClassOf<side>(board_, entry) == CLASS_FIVE)
+                out_.append(entryWord<mover>(withThreatClass<side>(board_, entry)) | FIVE_POINT_BIT);
         });
     }
 
@@ -170,9 +170,9 @@ private:
     void appendEntriesOfClass(CellClass cellClass, bool fourEntriesOnly) {
         const bool single = classCount<side>(board_, cellClass) == 1;
         forEachThreat<side>(board_, [&](ThreatEntry entry) {
-            if (threatClassOf<side, black>(board_, entry) != cellClass) return;
+            if (threatClassOf<side>(board_, entry) != cellClass) return;
             if (!fourEntriesOnly || kindBitsOf(entry) == KIND_FOUR)
-                appendEntry(withThreatClass<side, black>(board_, entry), single);
+                appendEntry(withThreatClass<side>(board_, entry), single);
         });
     }
 
@@ -211,8 +211,8 @@ private:
     template <typename Visit>
     void forEachWordOfFourThrees(Visit visit) const {
         forEachThreat<other>(board_, [&](ThreatEntry entry) {
-            if (threatClassOf<other, black>(board_, entry) != CLASS_FOUR_THREE) return;
-            const std::uint32_t word = entryWord<mover>(withThreatClass<other, black>(board_, entry));
+            if (threatClassOf<other>(board_, entry) != CLASS_FOUR_THREE) return;
+            const std::uint32_t word = entryWord<mover>(withThreatClass<other>(board_, entry));
             visit(word);
             std::uint32_t points[MAX_KEY_POINTS];
             const std::uint32_t* const end = expandKeyPointsPlain(word, points);
