@@ -239,14 +239,14 @@ void Board::applyStone(MoveCode move) {
         const std::uint32_t mark = nextListMark();
         for (const std::uint32_t* changed = ply.changedCells; changed != cursor; ++changed) listMarks[*changed] = mark;
         // One pass over the list. A cell's stored class for black (this placement stores
-        // the new ones below) mostly settles whether the stone may turn it: a refined four-three or
-        // open four comes from that plain class alone, and a class the refinement never
-        // makes is the plain class itself. Only a stored four-plus (perhaps a four-three
-        // without a real three) and, after a white stone, none or three-combo (perhaps a
-        // double three) need the plain class read. The cached codes may have moved since
-        // the class was stored (a take-back reads the table afresh), but only between
-        // PATTERN_NONE and PATTERN_TWO, and the combination rule decides the refinable
-        // classes before it looks at a two.
+        // the new ones below) mostly settles whether the stone may turn it: a refined
+        // four-three or open four comes from that plain class alone, and a class the
+        // refinement never makes is the plain class itself. Only a stored four-plus
+        // (perhaps a four-three without a real three) and, after a white stone, none or
+        // three-combo (perhaps a double three) need the plain class read. The cached codes
+        // may have moved since the class was stored (a take-back reads the table afresh),
+        // but only between PATTERN_NONE and PATTERN_TWO, and the combination rule decides
+        // the refinable classes before it looks at a two.
         constexpr std::uint32_t MAY_TURN =
             stone != black ? REFINABLE_CLASSES : REFINABLE_CLASSES & ~(1u << CLASS_DOUBLE_THREE);
         constexpr std::uint32_t UNSURE = 1u << CLASS_FOUR_PLUS | 1u << CLASS_DOUBLE_THREE |
