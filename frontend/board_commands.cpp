@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "core/board/board_sides.h"
 #include "core/board/combination_table.h"
 #include "core/search/search_limits.h"
 #include "core/search/searcher_pool.h"
@@ -283,8 +284,9 @@ void FrontEnd::showForbiddenPoints() {
     if (forbiddenCount != 0) {
         for (std::uint64_t i = 0; i < threats.count; ++i) {
             const CellIndex cell = threatCell(threats.entries[i]);
-            const std::uint16_t classes = board->cellClasses[cell];
-            if ((ownIsBlack ? classes & 0xFF : classes >> 8) == CLASS_FORBIDDEN) cells.push_back(cell);
+            const std::uint32_t blackClass =
+                ownIsBlack ? classAt<OWN_STONE>(*board, cell) : classAt<OPPONENT_STONE>(*board, cell);
+            if (blackClass == CLASS_FORBIDDEN) cells.push_back(cell);
         }
         std::sort(cells.begin(), cells.end());
         cells.erase(std::unique(cells.begin(), cells.end()), cells.end());

@@ -234,7 +234,6 @@ void Board::applyStone(MoveCode move) {
         // stone may have turned (after a black stone its fours, after a white one also its
         // double threes).
         const ThreatList& blackThreats = threatsOf(ply, black);
-        constexpr unsigned blackShift = black == OWN_STONE ? 0 : 8;
         // The listed cells carry this placement's mark, so that no cell is listed twice.
         const std::uint32_t mark = nextListMark();
         for (const std::uint32_t* changed = ply.changedCells; changed != cursor; ++changed) listMarks[*changed] = mark;
@@ -257,7 +256,7 @@ void Board::applyStone(MoveCode move) {
         const std::uint32_t unsure = UNSURE | (anyForbidden ? 0 : 1u << CLASS_FORBIDDEN);
         for (std::uint64_t i = 0; i < blackThreats.count; ++i) {
             const CellIndex threat = threatCell(blackThreats.entries[i]);
-            const std::uint32_t classBit = 1u << ((cellClasses[threat] >> blackShift) & 0xFF);
+            const std::uint32_t classBit = 1u << classAt<black>(*this, threat);
             if ((classBit & (relisted | unsure)) == 0) continue;
             if (listMarks[threat] == mark) continue;
             if ((classBit & relisted) != 0 || ((MAY_TURN >> plainCellClass(threat, patternSideOf(black))) & 1) != 0) {
