@@ -1,12 +1,9 @@
-# Profile-guided optimisation of the free-style and standard engines (GCC): a training
-# build of this source tree, in the folder `training`, makes their programs with
-# counters in the engine libraries; their built-in benchmark fills the counts, and the
-# engine libraries here are compiled with them.
-#
-# Code the benchmark never runs is compiled as rarely run: in these two builds that is
-# the protocol, the database and other set-up code, while the search runs in full.
-# Renju is left out: its benchmark plays with the engine as black only, so the forms for
-# the engine playing white would count as rare.
+# Profile-guided optimisation of the engines (GCC): a training build of this source
+# tree, in the folder `training`, makes the engine programs with counters in their
+# engine libraries; their built-in benchmark fills the counts, and the engine libraries
+# here are compiled with them. Code the benchmark never runs (the protocol, swap2, the
+# database, Renju's forms for the engine playing white) is compiled as it would be
+# without a profile, not as rarely run code: a game may run it often.
 #
 # GCC finds a function's counts by the object's path below -fprofile-prefix-path, and
 # those of a file's local functions only where that path is the same. The training
@@ -14,7 +11,6 @@
 
 set(TARVEX_TRAINING_FOLDER ${CMAKE_BINARY_DIR}/training)
 set(TARVEX_PROFILE_FOLDER ${CMAKE_BINARY_DIR}/profiles)
-set(TARVEX_TRAINED_RULES f s)
 
 # The counts depend on every file of the engines and their build.
 file(GLOB_RECURSE training_inputs CONFIGURE_DEPENDS
@@ -37,11 +33,11 @@ set(training_commands
   # Fresh counts: a run adds to the files it finds.
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${TARVEX_PROFILE_FOLDER}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${TARVEX_PROFILE_FOLDER})
-list(TRANSFORM TARVEX_TRAINED_RULES PREPEND tarvex_ OUTPUT_VARIABLE training_programs)
+list(TRANSFORM TARVEX_RULES PREPEND tarvex_ OUTPUT_VARIABLE training_programs)
 list(APPEND training_commands
   COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS
           ${CMAKE_COMMAND} --build ${TARVEX_TRAINING_FOLDER} -j ${training_jobs} --target ${training_programs})
-foreach(letter IN LISTS TARVEX_TRAINED_RULES)
+foreach(letter IN LISTS TARVEX_RULES)
   # The run's log goes to the counts folder.
   list(APPEND training_commands
     COMMAND ${CMAKE_COMMAND} -E chdir ${TARVEX_PROFILE_FOLDER} ${TARVEX_TRAINING_FOLDER}/tarvex_${letter} BENCH)
@@ -52,13 +48,14 @@ add_custom_command(
   ${training_commands}
   COMMAND ${CMAKE_COMMAND} -E touch ${TARVEX_PROFILE_FOLDER}.stamp
   DEPENDS ${training_inputs}
-  COMMENT "Training build: the free-style and standard benchmarks' counts"
+  COMMENT "Training build: the engines' benchmark counts"
   VERBATIM)
 add_custom_target(tarvex_profiles DEPENDS ${TARVEX_PROFILE_FOLDER}.stamp)
 
-foreach(letter IN LISTS TARVEX_TRAINED_RULES)
+foreach(letter IN LISTS TARVEX_RULES)
   add_dependencies(tarvex_engine_${letter} tarvex_profiles)
   # A file the training programs did not link has no counts.
   target_compile_options(tarvex_engine_${letter} PRIVATE -fprofile-use=${TARVEX_PROFILE_FOLDER}
-                         -fprofile-prefix-path=${CMAKE_BINARY_DIR} -Wno-missing-profile)
+                         -fprofile-partial-training -fprofile-prefix-path=${CMAKE_BINARY_DIR}
+                         -Wno-missing-profile)
 endforeach()
