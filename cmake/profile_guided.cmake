@@ -54,8 +54,13 @@ add_custom_target(tarvex_profiles DEPENDS ${TARVEX_PROFILE_FOLDER}.stamp)
 
 foreach(letter IN LISTS TARVEX_RULES)
   add_dependencies(tarvex_engine_${letter} tarvex_profiles)
-  # A file the training programs did not link has no counts.
-  target_compile_options(tarvex_engine_${letter} PRIVATE -fprofile-use=${TARVEX_PROFILE_FOLDER}
-                         -fprofile-partial-training -fprofile-prefix-path=${CMAKE_BINARY_DIR}
-                         -Wno-missing-profile)
 endforeach()
+
+# The Board's own files keep the ordinary optimisation. Compiled for the benchmark's
+# counts, standard's placing and taking back lost a tenth on other positions, and
+# set-up's playMove, rare in a search, became slow code.
+get_target_property(profiled_sources tarvex_engine_f SOURCES)
+list(FILTER profiled_sources EXCLUDE REGEX "/core/board/")
+# A file the training programs did not link has no counts.
+set_source_files_properties(${profiled_sources} PROPERTIES COMPILE_OPTIONS
+  "-fprofile-use=${TARVEX_PROFILE_FOLDER};-fprofile-partial-training;-fprofile-prefix-path=${CMAKE_BINARY_DIR};-Wno-missing-profile")
