@@ -277,11 +277,9 @@ void FrontEnd::readBlockList(bool add) {
 void FrontEnd::showForbiddenPoints() {
     const PlyState& state = *board->current;
     const bool ownIsBlack = board->blackSide == OWN_STONE_BITS;
-    const std::int16_t forbiddenCount = ownIsBlack ? state.ownClassCount[CLASS_FORBIDDEN]
-                                                   : state.opponentClassCount[CLASS_FORBIDDEN];
     const ThreatList& threats = ownIsBlack ? state.ownThreats : state.opponentThreats;
     std::vector<CellIndex> cells;
-    if (forbiddenCount != 0) {
+    if (anyForbiddenCell(*board)) {
         for (std::uint64_t i = 0; i < threats.count; ++i) {
             const CellIndex cell = threatCell(threats.entries[i]);
             const std::uint32_t blackClass =
