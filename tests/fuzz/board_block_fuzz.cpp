@@ -5,7 +5,6 @@
 //
 // Input: the first two bytes pick the board's bounds (5 to 20); the rest are the block's
 // lines, split at line feeds. A "DONE" line always follows them.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -49,8 +48,6 @@ struct Expected {
     std::vector<std::uint32_t> cells = std::vector<std::uint32_t>(32 * 32, 0);
     std::vector<std::string> accepted;  // the lines that placed something, in order
     std::uint32_t blackSide = OWN_STONE_BITS;
-    std::int64_t firstStoneWho = 0;  // 0: no stone line
-    bool firstStonePlaced = false;
 };
 
 // The reader's rules, written out independently: three numbers per line, who 1 and 2 a
@@ -66,16 +63,13 @@ Expected expectedBlock(const std::vector<std::string>& lines, std::uint32_t widt
         if (numbers.size() != 3) break;
         const std::int64_t who = numbers[2];
         if (who < 1 || who > 3) break;
-        const bool firstStone = who != 3 && noStoneYet;
-        if (firstStone) {
+        if (who != 3 && noStoneYet) {
             expected.blackSide = who == 1 ? OWN_STONE_BITS : OPPONENT_STONE_BITS;
-            expected.firstStoneWho = who;
             noStoneYet = false;
         }
         const auto x = static_cast<std::uint32_t>(numbers[0]);
         const auto y = static_cast<std::uint32_t>(numbers[1]);
         if (x >= width || y >= height || expected.cells[x * 32 + y] != 0) continue;
-        expected.firstStonePlaced = expected.firstStonePlaced || firstStone;
         expected.cells[x * 32 + y] = static_cast<std::uint32_t>(who) << 10;
         expected.accepted.push_back(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(who));
     }
@@ -116,22 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (board.blackSide != expected.blackSide) std::abort();
 
-    // The same stones and walls with the first stone line kept first and the rest in
-    // reverse: the same five status and the same key. A first stone line that placed
-    // nothing still chose black (which decides a Renju overline), so an off-board line
-    // of the same owner stands in for it.
-    std::vector<std::string> reordered = expected.accepted;
-    std::string first;
-    if (expected.firstStonePlaced) {
-        const auto placed = std::find_if(reordered.begin(), reordered.end(),
-                                         [](const std::string& line) { return line.back() != '3'; });
-        first = *placed;
-        reordered.erase(placed);
-    } else if (expected.firstStoneWho != 0) {
-        first = std::to_string(width) + ",0," + std::to_string(expected.firstStoneWho);
-    }
-    std::reverse(reordered.begin(), reordered.end());
-    if (!first.empty()) reordered.insert(reordered.begin(), first);
+    // The same stones and walls in reverse: the same five status and the same key. The
+    // first stone line chose black (which decides a Renju overline) even if it placed
+    // nothing, so an off-board stone line of black's owner goes first.
+    std::vector<std::string> reordered(expected.accepted.rbegin(), expected.accepted.rend());
+    const char* blackOwner = expected.blackSide == OWN_STONE_BITS ? "1" : "2";
+    reordered.insert(reordered.begin(), std::to_string(width) + ",0," + blackOwner);
     const bool five = fiveStands(board);
     const std::uint64_t key = board.current->key;
     readBlock(front, reordered);
