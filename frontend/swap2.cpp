@@ -113,8 +113,8 @@ void FrontEnd::handleSwap2Board() {
             board->gameStartMoveCount = board->moveCount;
             return;
         }
-        // The black side is the first player's only while the board holds no stone: the
-        // Renju tables a stone was placed with must stay the ones its lines were read by.
+        // The black side is the first player's only while the board holds no stone: stones
+        // already there keep the black side of the game they were played in.
         if (stoneLines == 0 && board->moveCount == board->wallCount) board->selectBlackSide(OPPONENT_STONE_BITS);
         const auto x = static_cast<std::int32_t>(line.x);
         const auto y = static_cast<std::int32_t>(line.y);

@@ -237,6 +237,57 @@ TEST_F(BoardMoves, CopyFromRootReplaysTheRoot) {
     }
 }
 
+// A new black side for a Board that holds moves (a BEGIN after a board block) gives what
+// a Board set up for that side holds, at every ply a take-back returns to. What the
+// set-up gave besides the moves stays: the candidate area, the game's start, the side to
+// move and the node count.
+TEST_F(BoardMoves, NewBlackSideRebuildsWhatTheMovesMade) {
+    for (const std::uint32_t blackSide : {OWN_STONE_BITS, OPPONENT_STONE_BITS}) {
+        SCOPED_TRACE(::testing::Message() << "black side " << blackSide);
+        const std::uint32_t newSide = blackSide ^ (OWN_STONE_BITS | OPPONENT_STONE_BITS);
+        std::mt19937 random(blackSide + 1);
+        auto board = std::make_unique<Board>(15, 15);
+        board->selectBlackSide(blackSide);
+        playRandomMoves(*board, 12, random);
+        const std::uint64_t wallPly = board->moveCount;
+        board->playMove(firstEmptyCell(*board) | WALL_BITS);
+        playRandomMoves(*board, 17, random);
+        board->addBoundingBoxArea();
+        board->gameStartMoveCount = 3;
+        const std::vector<MoveCode> moves(board->moveList, board->moveList + board->moveCount);
+        const CandidateRows area = board->current->candidateRows;
+        const std::uint8_t ownToMove = board->ownToMove;
+        const std::uint64_t nodeCount = board->nodeCount;
+
+        board->selectBlackSide(newSide);
+        EXPECT_EQ(board->blackSide, newSide);
+        EXPECT_EQ(std::vector<MoveCode>(board->moveList, board->moveList + board->moveCount), moves);
+        EXPECT_EQ(board->current->candidateRows, area);
+        EXPECT_EQ(board->gameStartMoveCount, 3u);
+        EXPECT_EQ(board->ownToMove, ownToMove);
+        EXPECT_EQ(board->nodeCount, nodeCount);
+        EXPECT_TRUE(checkBoard(*board));
+        EXPECT_EQ(board->current->positionalScore, testing::positionalScoreOfMoves(*board));
+
+        // Down to the cached entries that no refresh mask re-reads, which checkBoard lets lag.
+        auto fresh = std::make_unique<Board>(15, 15);
+        fresh->selectBlackSide(newSide);
+        for (const MoveCode move : moves) fresh->playMove(move);
+        const testing::BoardSnapshot expected = snapshotOf(*fresh);
+        const testing::BoardSnapshot rebuilt = snapshotOf(*board);
+        EXPECT_EQ(rebuilt.patternCache, expected.patternCache);
+        EXPECT_EQ(rebuilt.cellClasses, expected.cellClasses);
+        EXPECT_EQ(descriptorsOf(board->current->ownThreats), descriptorsOf(fresh->current->ownThreats));
+        EXPECT_EQ(descriptorsOf(board->current->opponentThreats), descriptorsOf(fresh->current->opponentThreats));
+
+        // Walls are never taken back: the stones after the wall are.
+        while (board->moveCount > wallPly + 1) {
+            board->retractMove(board->moveList[board->moveCount - 1]);
+            ASSERT_TRUE(checkBoard(*board));
+        }
+    }
+}
+
 // Row words x + 3 .. x + 6 of a stone on the last row x = 19 are the array's last ones:
 // the stencil must stop there. The array stands alone on the heap so that the address
 // sanitizer sees any word written past it.

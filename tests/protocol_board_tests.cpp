@@ -280,6 +280,47 @@ TEST(BoardCommands, FirstStoneByTurnOrPlayMakesItsSideBlack) {
     }
 }
 
+// BEGIN makes the engine black also on a board that holds stones: they are read again
+// for the new black side, so the forbidden cells and the fives are judged for it.
+TEST(BoardCommands, BeginOnABoardWithStonesJudgesItForTheNewBlack) {
+    // The opponent's first stone makes it black; then 4,8 would give the engine two
+    // fours on one line once the engine is black.
+    const Lines stones {"0,8,1", "2,8,1", "3,8,1", "6,8,1"};
+    Lines block {"START 15", "INFO MAX_NODE 2000", "YXBOARD", "14,14,2"};
+    block.insert(block.end(), stones.begin(), stones.end());
+    block.insert(block.end(), {"DONE", "YXSHOWFORBID"});
+    {
+        ChildProgram engine(engineWords(ENGINE_R));
+        EXPECT_EQ(ask(engine, block), (Lines {"OK", "FORBID ."}));
+        const std::string move = moveOf(askMove(engine, {"BEGIN"}));
+        ASSERT_TRUE(isMoveReply(move));
+        const Lines afterMove = ask(engine, {"YXSHOWFORBID"});
+
+        // The same stones with the engine's own listed first, and its move.
+        ChildProgram fresh(engineWords(ENGINE_R));
+        Lines ownFirst {"START 15", "YXBOARD"};
+        ownFirst.insert(ownFirst.end(), stones.begin(), stones.end());
+        ownFirst.insert(ownFirst.end(), {"14,14,2", move + ",1", "DONE", "YXSHOWFORBID"});
+        const Lines expected = ask(fresh, ownFirst);
+        ASSERT_EQ(expected.size(), 2u);
+        EXPECT_EQ(afterMove, Lines {expected.back()}) << move;
+
+        // Every ply is the new black side's: a take-back comes down to a rebuilt one.
+        runSteps(engine, {{{"TAKEBACK " + move, "YXSHOWFORBID"}, {"OK", "FORBID 0408."}}});
+    }
+    {
+        // The engine's six in a row is a win for white and an overline for black.
+        ChildProgram engine(engineWords(ENGINE_R));
+        Lines sixInARow {"START 15", "INFO MAX_NODE 2000", "YXBOARD", "14,14,2"};
+        for (const char* cell : {"0,8,1", "1,8,1", "2,8,1", "3,8,1", "4,8,1", "5,8,1", "12,0,2", "12,2,2", "12,4,2",
+                                 "12,6,2", "12,10,2", "DONE", "YXRESULT"})
+            sixInARow.emplace_back(cell);
+        EXPECT_EQ(ask(engine, sixInARow), (Lines {"OK", "MESSAGE RESULT WHITE"}));
+        ASSERT_TRUE(isMoveReply(moveOf(askMove(engine, {"BEGIN"}))));
+        EXPECT_EQ(ask(engine, {"YXRESULT"}), (Lines {"MESSAGE RESULT NONE"}));
+    }
+}
+
 TEST(BoardCommands, BlockListKeepsTheEngineOffItsCells) {
     ChildProgram engine(engineWords(ENGINE_F));
     runSteps(engine, {

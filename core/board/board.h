@@ -272,6 +272,9 @@ struct alignas(64) Board {
     void computeCellWeights();
     void refreshAllPatterns();
     void addBoundingBoxArea();
+    // Makes the side (OWN_STONE_BITS or OPPONENT_STONE_BITS) black and selects its
+    // Renju tables, which every Board shares. In Renju a Board that holds moves is
+    // rebuilt for the new side, so that nothing reads what the old side's tables made.
     void selectBlackSide(std::uint32_t sideBits);
 
     // Placing and taking back (board_moves.cpp). Nothing checks the inputs: the caller
@@ -391,6 +394,7 @@ private:
     template <CellState stone, CellState black>
     void applyStone(MoveCode move);
     void pushPly();
+    void replayForBlackSide(std::uint32_t sideBits);
     // Standard and Renju: a stone of an exact five that the stone at `cell` lengthened
     // loses its five-made code, and the take-back gives it back; see board_moves.cpp.
     std::uint32_t* rereadLengthenedFives(CellIndex cell, std::uint32_t stoneBits, std::uint32_t* cursor);

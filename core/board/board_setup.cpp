@@ -1,6 +1,7 @@
 // Building a Board: construction, reset, the line geometry, the cell weights, the full
 // pattern refresh and the bounding-box candidate area.
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 
@@ -147,8 +148,39 @@ void Board::clearOutsideBounds() {
 }
 
 void Board::selectBlackSide(std::uint32_t sideBits) {
+    if constexpr (BUILD_RULE == RULE_RENJU) {
+        if (sideBits != blackSide && moveCount > 0) return replayForBlackSide(sideBits);
+    }
     blackSide = sideBits;
     selectPatternHalves(sideBits);
+}
+
+// Renju: what the moves on the board made was read from the other black side's tables,
+// down to the states each take-back restores; nothing short of playing them again gives
+// what a Board set up for this side would hold. The set-up's own part stays: the
+// candidate area the first move was played on (each ply adds its move's stencil to the
+// one below, as in play, so every ply gets its area back), the game's start, the side to
+// move, the node count and the owner.
+void Board::replayForBlackSide(std::uint32_t sideBits) {
+    // Every move came through playMove, one ply each, with nothing pending above them.
+    assert(current == plyStack + moveCount && current->pendingMove == 0);
+    const std::uint64_t count = moveCount;
+    MoveCode moves[CLASS_ARRAY_SIZE];
+    std::memcpy(moves, moveList, count * sizeof(MoveCode));
+    const CandidateRows firstArea = plyStack[0].candidateRows;
+    const std::uint64_t startCount = gameStartMoveCount;
+    const std::uint8_t toMove = ownToMove;
+    const std::uint64_t nodes = nodeCount;
+    Searcher* const searcher = owner;
+
+    reset();
+    selectBlackSide(sideBits);
+    current->candidateRows = firstArea;
+    for (std::uint64_t i = 0; i < count; ++i) playMove(moves[i]);
+    gameStartMoveCount = startCount;
+    ownToMove = toMove;
+    nodeCount = nodes;
+    owner = searcher;
 }
 
 void Board::reset() {
