@@ -14,14 +14,11 @@ namespace tarvex {
 void FrontEnd::attachDatabase(const std::string& path) {
     if (database != nullptr) {
         const std::string error = database->saveIfConsistent();
+        // Whatever kept it from being saved, replacing it would drop what it learned.
         if (!error.empty()) {
             replyText(error);
-            // Its new records stay in memory for a later save, unless its own file was
-            // unreadable: that one is never written, and must not keep the new one out.
-            if (!database->saveRefused()) {
-                replyText("ERROR database " + path + " not attached: " + database->path() + " stays attached");
-                return;
-            }
+            replyText("ERROR database " + path + " not attached: " + database->path() + " stays attached");
+            return;
         }
     }
     databasePath = path;

@@ -296,6 +296,38 @@ TEST_F(DatabaseSession, AttachingSavesThePreviousDatabaseFirst) {
     EXPECT_FALSE(fs::exists(path("Fourth.db")));
 }
 
+// A database whose file was not read whole (here a folder stands at the path) can never
+// be saved; attaching another one would drop what it learned, so it stays attached.
+TEST_F(DatabaseSession, DatabaseNotReadWholeKeepsWhatItLearned) {
+    fs::create_directory(path("adir"));
+    const auto engine = start(ENGINE_F, {"DATABASE", "adir"});
+    ask(*engine, {"START 15", "INFO USEDATABASE 1", "INFO MAX_DEPTH 2"});
+    const std::string move = moveOf(askMove(*engine, {"TURN 7,7"}));
+    ASSERT_TRUE(isMoveReply(move));
+    const Lines refused = ask(*engine, {"YXSETDATABASE", "new.db"});
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_EQ(refused[0].rfind("ERROR database adir not saved: ", 0), 0u) << refused[0];
+    EXPECT_EQ(refused[1], "ERROR database new.db not attached: adir stays attached");
+
+    // The first search's record still answers for its move (and its mirror images).
+    const Lines query = ask(*engine, {"TAKEBACK " + move, "YXQUERYDATABASEALL", "7,7", "DONE"});
+    std::string moveWords = move;
+    moveWords[moveWords.find(',')] = ' ';
+    ASSERT_GE(query.size(), 4u);
+    EXPECT_EQ(query[0], "OK");
+    EXPECT_EQ(query[1], "MESSAGE DATABASE REFRESH");
+    EXPECT_EQ(query.back(), "MESSAGE DATABASE DONE");
+    EXPECT_TRUE(std::any_of(query.begin(), query.end(), [&](const std::string& line) {
+        return line.rfind("MESSAGE DATABASE " + moveWords + " 255 ", 0) == 0;
+    }));
+
+    const Lines atEnd = end(*engine);
+    ASSERT_EQ(atEnd.size(), 1u);
+    EXPECT_EQ(atEnd[0].rfind("ERROR database adir not saved: ", 0), 0u) << atEnd[0];
+    EXPECT_FALSE(fs::exists(path("new.db")));
+    EXPECT_TRUE(fs::is_directory(path("adir")));
+}
+
 // A folder at the path, a path in a missing folder and one inside a regular file are
 // each answered with an ERROR naming the path, at the attach and at every save; the
 // engine goes on, and nothing at the path is touched.

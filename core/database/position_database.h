@@ -120,14 +120,14 @@ public:
     const std::vector<DatabaseRecord>& records() const { return records_; }
     std::uint32_t recordCount() const { return recordCount_; }
     bool dirty() const { return dirty_; }
-    // Set when a load stopped at a record too long to read: the rest of that file is
-    // unknown here, so it must not be written over.
-    bool saveRefused() const { return saveRefused_; }
 
 private:
     std::string path_;
     std::uint32_t recordCount_ = 0;
     bool dirty_ = false;
+    // Set when the file at the path was not read whole (unreadable, not a regular file,
+    // or a record too long to read): the rest of it is unknown here, so it must not be
+    // written over.
     bool saveRefused_ = false;
     std::vector<DatabaseRecord> records_;
 };
